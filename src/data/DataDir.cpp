@@ -1,0 +1,64 @@
+#include "DataDir.h"
+
+#include "Errors.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace {
+
+QString g_override;
+
+QString Absolute(const QString& dir) { return QDir::cleanPath(QFileInfo(dir).absoluteFilePath()); }
+
+// Only an actual attempt tells: permissions, read-only mounts and ACLs all count.
+bool CanCreateFilesIn(const QString& dir)
+{
+    if (!QFileInfo(dir).isDir())
+        return false;
+    QTemporaryFile probe(dir + QStringLiteral("/.lzjxc_probe_XXXXXX"));
+    return probe.open(); // removed again when probe goes out of scope
+}
+
+QString Ensure(const QString& dir)
+{
+    const QString path = Absolute(dir);
+    if (!QDir().mkpath(path))
+        throw EqdError(QStringLiteral("无法创建数据目录%1").arg(QDir::toNativeSeparators(path)));
+    return path;
+}
+
+} // namespace
+
+void SetDataDirectoryOverride(const QString& dir) { g_override = dir; }
+
+QString DataDirectoryOverride() { return g_override; }
+
+QString DataDirectoryFor(const QString& programDir)
+{
+    if (!g_override.isEmpty())
+        return Ensure(g_override);
+    const QString env = qEnvironmentVariable("LZJXC_DATA_DIR");
+    if (!env.isEmpty())
+        return Ensure(env);
+    if (!programDir.isEmpty() && CanCreateFilesIn(programDir))
+        return Absolute(programDir);
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (userData.isEmpty())
+        throw EqdError(QStringLiteral("找不到可写的数据目录,请用 --data-dir 指定."));
+    return Ensure(userData + QStringLiteral("/lzjxc"));
+}
+
+QString DataDirectory()
+{
+    const QString programDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                            : QDir::currentPath();
+    return DataDirectoryFor(programDir);
+}
+
+QString CfgIniPath() { return DataDirectory() + QStringLiteral("/cfg.ini"); }
+
+QString DefaultDatabasePath() { return DataDirectory() + QStringLiteral("/qdjxc32.db"); }

@@ -1,0 +1,297 @@
+#include "Database.h"
+
+#include "Errors.h"
+#include "Prompter.h"
+
+#include <QAtomicInt>
+#include <QMap>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+thread_local TDatabase* current = nullptr;
+QAtomicInt connectionCounter;
+
+QString ErrorText(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    if (t.isEmpty())
+        t = e.driverText().trimmed();
+    return t;
+}
+
+// Key=Value; pairs with case-insensitive keys, for opening the connection.
+QString Item(const QString& connStr, const QString& key)
+{
+    for (const QString& part : connStr.split(u';')) {
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        if (part.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return part.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+} // namespace
+
+QString ConnStringValue(const QString& connStr, const QString& key)
+{
+    const qsizetype at = connStr.indexOf(key);
+    if (at < 0)
+        return {};
+    const QString rest = connStr.mid(at + key.size() + 1);
+    const qsizetype end = rest.indexOf(u';');
+    return end < 0 ? rest : rest.left(end);
+}
+
+QString PgConnectionStringFromConninfo(const QString& conninfo, const QString& dbName)
+{
+    QMap<QString, QString> kv;
+    for (const QString& part : conninfo.split(u' ', Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq > 0)
+            kv.insert(part.left(eq).trimmed().toLower(), part.mid(eq + 1).trimmed());
+    }
+    return QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4;Password=%5;")
+        .arg(kv.value(QStringLiteral("host"), QStringLiteral("127.0.0.1")), kv.value(QStringLiteral("port"), QStringLiteral("5432")),
+             dbName.isEmpty() ? kv.value(QStringLiteral("dbname"), QStringLiteral("postgres")) : dbName,
+             kv.value(QStringLiteral("user")), kv.value(QStringLiteral("password")));
+}
+
+TDatabase& Database()
+{
+    if (!current)
+        throw EDatabaseError(QStringLiteral("数据库尚未连接"));
+    return *current;
+}
+
+bool HasDatabase() { return current != nullptr; }
+
+TDatabase* SetDatabase(TDatabase* db)
+{
+    TDatabase* prev = current;
+    current = db;
+    return prev;
+}
+
+TDatabase::TDatabase()
+    : m_name(QStringLiteral("lzjxc-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+TDatabase::~TDatabase()
+{
+    Close();
+    m_db = QSqlDatabase();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+    if (current == this)
+        current = nullptr;
+}
+
+void TDatabase::Close()
+{
+    if (m_db.isValid() && m_db.isOpen())
+        m_db.close();
+    m_depth = 0;
+}
+
+void TDatabase::OpenOrThrow(const QString& connStr)
+{
+    Close();
+    m_db = QSqlDatabase();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+    m_connStr = connStr;
+
+    const QString provider = Item(connStr, QStringLiteral("Provider"));
+    if (provider.compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) == 0) {
+        const QString file = Item(connStr, QStringLiteral("Data Source"));
+        if (file.isEmpty())
+            throw EDatabaseError(QStringLiteral("没有指定数据库文件"));
+        m_dialect = TSqlDialect(TDbEngine::SQLite);
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_db.setDatabaseName(file);
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    } else if (provider.compare(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive) == 0) {
+        m_dialect = TSqlDialect(TDbEngine::PostgreSQL);
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        m_db.setHostName(Item(connStr, QStringLiteral("Data Source")));
+        const QString port = Item(connStr, QStringLiteral("Port"));
+        m_db.setPort(port.isEmpty() ? 5432 : port.toInt());
+        m_db.setDatabaseName(Item(connStr, QStringLiteral("Initial Catalog")));
+        m_db.setUserName(Item(connStr, QStringLiteral("User ID")));
+        m_db.setPassword(Item(connStr, QStringLiteral("Password")));
+        m_db.setConnectOptions(QStringLiteral("connect_timeout=30"));
+    } else {
+        throw EDatabaseError(provider.isEmpty() ? QStringLiteral("连接参数为空")
+                                                : QStringLiteral("不支持的数据库类型: %1").arg(provider));
+    }
+    if (!m_db.isValid())
+        throw EDatabaseError(QStringLiteral("缺少数据库驱动: %1").arg(provider));
+    if (!m_db.open())
+        throw EDatabaseError(ErrorText(m_db.lastError()));
+
+    if (m_dialect.Engine() == TDbEngine::SQLite) {
+        m_dialect.Prepare(m_db);
+        Execute(QStringLiteral("pragma foreign_keys = on"));
+    } else {
+        Execute(QStringLiteral("set client_min_messages to warning"));
+        Execute(QStringLiteral("set datestyle to iso, ymd"));
+    }
+}
+
+bool TDatabase::Connect(const QString& connStr)
+{
+    try {
+        OpenOrThrow(connStr);
+    } catch (const EqdError& e) {
+        Close();
+        Prompter().Info(QStringLiteral("连接时失败,提示如下:\r\n%1").arg(e.Message()));
+    }
+    return Connected();
+}
+
+void TDatabase::Open(const QString& connStr)
+{
+    try {
+        OpenOrThrow(connStr);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+bool TDatabase::Connected() const { return m_db.isValid() && m_db.isOpen(); }
+
+void TDatabase::SetConnected(bool on)
+{
+    if (on == Connected())
+        return;
+    if (on)
+        Open(m_connStr);
+    else
+        Close();
+}
+
+QSqlQuery TDatabase::Run(const QString& sql, const TDBParameters& params, const TxDBParameters& blobs, bool forwardOnly)
+{
+    if (!Connected())
+        Open(m_connStr);
+    QSqlQuery q(m_db);
+    q.setForwardOnly(forwardOnly);
+    const QString text = m_dialect.Translate(sql);
+    bool ok;
+    if (params.isEmpty() && blobs.isEmpty()) {
+        ok = q.exec(text);
+    } else {
+        ok = q.prepare(text);
+        if (ok) {
+            for (const TDBParameter& p : params)
+                q.bindValue(u':' + p.Name, m_dialect.ToDb(p.Value));
+            for (const TxDBParameter& b : blobs)
+                q.bindValue(u':' + b.Name, b.Data);
+            ok = q.exec();
+        }
+    }
+    if (!ok)
+        throw EDatabaseError(ErrorText(q.lastError()) + QStringLiteral("\r\n") + sql, q.lastError().nativeErrorCode());
+    return q;
+}
+
+int TDatabase::ExecSql(const QString& sql, const TDBParameters& params, const TxDBParameters& blobs)
+{
+    QSqlQuery q = Run(sql, params, blobs, true);
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
+void TDatabase::Execute(const QString& sql, const TDBParameters& params, const TxDBParameters& blobs)
+{
+    Run(sql, params, blobs, true).finish();
+}
+
+QSqlQuery TDatabase::Select(const QString& sql, const TDBParameters& params) { return Run(sql, params, {}, true); }
+
+QVariant TDatabase::Scalar(const QString& sql, const TDBParameters& params)
+{
+    QSqlQuery q = Run(sql, params, {}, true);
+    QVariant v;
+    if (q.next())
+        v = q.value(0);
+    q.finish();
+    return v;
+}
+
+void TDatabase::BeginTrans()
+{
+    Execute(m_depth == 0 ? m_dialect.BeginSql() : QStringLiteral("savepoint lz%1").arg(m_depth));
+    ++m_depth;
+}
+
+void TDatabase::CommitTrans()
+{
+    if (m_depth <= 0)
+        throw EDatabaseError(QStringLiteral("没有进行中的事务"));
+    if (m_depth == 1)
+        Execute(QStringLiteral("commit"));
+    else
+        Execute(QStringLiteral("release savepoint lz%1").arg(m_depth - 1));
+    --m_depth;
+}
+
+void TDatabase::RollbackTrans()
+{
+    if (m_depth <= 0)
+        return;
+    --m_depth;
+    if (m_depth == 0) {
+        Execute(QStringLiteral("rollback"));
+    } else {
+        Execute(QStringLiteral("rollback to savepoint lz%1").arg(m_depth));
+        Execute(QStringLiteral("release savepoint lz%1").arg(m_depth));
+    }
+}
+
+bool TDatabase::IsSqlServer() const
+{
+    return ConnStringValue(m_connStr, QStringLiteral("Provider")) != QStringLiteral("SQLite");
+}
+
+QDateTime TDatabase::ServerNow() { return VariantToDateTime(Scalar(m_dialect.ServerNowSql())); }
+
+QString TDatabase::ConnProperty(const QString& key) const { return ConnStringValue(m_connStr, key); }
+
+void TDatabase::LockTable(const QString& table)
+{
+    const QString sql = m_dialect.LockSql(table);
+    if (!sql.isEmpty() && InTransaction())
+        Scalar(sql);
+}
+
+int TDatabase::NewId(const QString& table, const QString& keyField)
+{
+    LockTable(table);
+    return Scalar(QStringLiteral("select max(%1) from %2").arg(keyField, table)).toInt() + 1;
+}
+
+TTransaction::~TTransaction()
+{
+    if (!m_done) {
+        try {
+            m_db.RollbackTrans();
+        } catch (...) {
+            // the original error is the one that matters
+        }
+    }
+}
+
+void TTransaction::Commit()
+{
+    m_db.CommitTrans();
+    m_done = true;
+}

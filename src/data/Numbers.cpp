@@ -1,0 +1,168 @@
+#include "Numbers.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace {
+// The decimal digits of |value| as printed with 15 significant digits, rounded half away from
+// zero to `decimals` places; returns integer and fraction digit strings.
+void DecimalRound(double value, int decimals, QString& intPart, QString& fracPart)
+{
+    QString s = QString::number(std::fabs(value), 'f', 17);
+    // Limit to 15 significant digits first, as the decimal value of a double is read.
+    const QString g = QString::number(std::fabs(value), 'g', 15);
+    if (g.contains(u'e') || g.contains(u'E')) {
+        s = QString::number(std::fabs(value), 'f', 20);
+    } else {
+        s = g;
+    }
+    qsizetype dot = s.indexOf(u'.');
+    QString ip = dot < 0 ? s : s.left(dot);
+    QString fp = dot < 0 ? QString() : s.mid(dot + 1);
+    if (ip.isEmpty())
+        ip = QStringLiteral("0");
+    if (fp.size() <= decimals) {
+        fp = fp.leftJustified(decimals, u'0');
+    } else {
+        const bool up = fp.at(decimals) >= u'5';
+        fp = fp.left(decimals);
+        if (up) {
+            QString digits = ip + fp;
+            int i = int(digits.size()) - 1;
+            while (i >= 0) {
+                if (digits[i] == u'9') {
+                    digits[i] = u'0';
+                    --i;
+                } else {
+                    digits[i] = QChar(digits[i].unicode() + 1);
+                    break;
+                }
+            }
+            if (i < 0)
+                digits.prepend(u'1');
+            ip = digits.left(digits.size() - decimals);
+            fp = digits.right(decimals);
+        }
+    }
+    intPart = ip;
+    fracPart = fp;
+}
+
+bool AllZero(const QString& a, const QString& b)
+{
+    for (QChar c : QString(a + b))
+        if (c != u'0')
+            return false;
+    return true;
+}
+} // namespace
+
+double RoundByFormat(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    QString ip, fp;
+    DecimalRound(value, decimals, ip, fp);
+    const double r = QString(ip + u'.' + fp).toDouble();
+    return value < 0 && r != 0 ? -r : r;
+}
+
+double RoundHalfEven(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    const double factor = std::pow(10.0, decimals);
+    return std::nearbyint(value * factor) / factor;
+}
+
+int FormatDecimals(const QString& format)
+{
+    const QString f = format.section(u';', 0, 0);
+    const qsizetype dot = f.indexOf(u'.');
+    if (dot < 0)
+        return 0;
+    int n = 0;
+    for (qsizetype i = dot + 1; i < f.size() && (f[i] == u'0' || f[i] == u'#'); ++i)
+        ++n;
+    return n;
+}
+
+QString DecimalsFormat(int decimals)
+{
+    return decimals <= 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, u'0');
+}
+
+QString FormatFloat(const QString& format, double value)
+{
+    if (format.isEmpty()) {
+        QString s = QString::number(value, 'g', 15);
+        return s;
+    }
+    const QStringList sections = format.split(u';');
+    QString f = sections.value(0);
+    bool useOwnSign = false;
+    if (value < 0 && sections.size() > 1 && !sections[1].isEmpty()) {
+        f = sections[1];
+        useOwnSign = true;
+    }
+    // Fixed decimals are shown with trailing zeros; '#' decimals only when not zero.
+    const qsizetype dot = f.indexOf(u'.');
+    int zeros = 0, hashes = 0;
+    if (dot >= 0)
+        for (qsizetype i = dot + 1; i < f.size(); ++i) {
+            if (f[i] == u'0')
+                ++zeros;
+            else if (f[i] == u'#')
+                ++hashes;
+            else
+                break;
+        }
+    const bool thousands = f.contains(u',');
+    QString ip, fp;
+    DecimalRound(value, zeros + hashes, ip, fp);
+    if (sections.size() > 2 && AllZero(ip, fp) && !sections[2].isEmpty())
+        return sections[2];
+    while (fp.size() > zeros && fp.endsWith(u'0'))
+        fp.chop(1);
+    const qsizetype intDigitsWanted = [&] {
+        const QString head = dot >= 0 ? f.left(dot) : f;
+        return head.count(u'0');
+    }();
+    if (ip == QStringLiteral("0") && intDigitsWanted == 0 && !fp.isEmpty())
+        ip.clear();
+    if (thousands && ip.size() > 3) {
+        QString grouped;
+        int n = 0;
+        for (qsizetype i = ip.size() - 1; i >= 0; --i) {
+            grouped.prepend(ip[i]);
+            if (++n % 3 == 0 && i > 0)
+                grouped.prepend(u',');
+        }
+        ip = grouped;
+    }
+    QString out = ip;
+    if (!fp.isEmpty())
+        out += u'.' + fp;
+    if (value < 0 && !useOwnSign && !AllZero(ip, fp))
+        out.prepend(u'-');
+    // Literal text around the digits (e.g. "0.00元") is kept.
+    qsizetype firstPic = -1, lastPic = -1;
+    for (qsizetype i = 0; i < f.size(); ++i)
+        if (f[i] == u'0' || f[i] == u'#' || f[i] == u',' || f[i] == u'.') {
+            if (firstPic < 0)
+                firstPic = i;
+            lastPic = i;
+        }
+    if (firstPic < 0)
+        return f;
+    return f.left(firstPic) + out + f.mid(lastPic + 1);
+}
+
+bool ParseDouble(const QString& text, double& value)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (ok)
+        value = v;
+    return ok;
+}

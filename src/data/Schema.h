@@ -1,0 +1,52 @@
+#pragma once
+// One description of every table and column; the DDL of both engines is generated from it.
+#include "Dialect.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TDatabase;
+
+enum class TColKind { Integer, Float, Text, Memo, Date, DateTime, Boolean, Blob, Variant };
+
+struct TColumnDef {
+    QString Name;
+    TColKind Kind = TColKind::Integer;
+    int Width = 0;         // text(n)
+    bool Key = false;      // primary key
+    bool Auto = false;     // key assigned by the database (only link.Id)
+    QString RefTable;      // referenced table ("" = none)
+    QString RefColumn;     // referenced column (default Id)
+    bool Enforced = false; // reference enforced by the database
+};
+
+struct TTableDef {
+    QString Name;
+    std::vector<TColumnDef> Columns;
+    QStringList Indexes;     // "Col" or "Col1,Col2"
+    QStringList Unique;      // unique indexes
+    const TColumnDef* Column(const QString& name) const;
+};
+
+// The schema version this program writes and reads.
+constexpr int kSchemaVersion = 1;
+
+const std::vector<TTableDef>& SchemaTables();
+const TTableDef* SchemaTable(const QString& name);
+
+// Statements that create every table, index and helper function on the engine.
+QStringList SchemaDdl(TDbEngine engine);
+// Statements that insert the fixed rows.
+QStringList FixedRowsSql();
+
+// Creates the whole schema with its fixed rows and version in one transaction.
+void CreateSchema(TDatabase& db);
+// Tables or columns the database lacks ("表 x 不存在", "表 x 缺少字段 y"); empty when complete.
+QStringList CheckSchema(TDatabase& db);
+// The version recorded in the database (0 when none is recorded).
+int DatabaseVersion(TDatabase& db);
+// Refuses (EDatabaseError) a database made by a newer program or one without this schema.
+void CheckDatabaseVersion(TDatabase& db);
+// Creates the SQLite file with the whole schema when it does not exist yet; true when created.
+bool EnsureDatabaseFile(const QString& path);
