@@ -54,3 +54,4 @@ std::string EngineName(const ::testing::TestParamInfo<TDbEngine>& info);
 // gtest printing of Qt strings.
 #include <ostream>
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(TDbEngine e, std::ostream* os) { *os << (e == TDbEngine::SQLite ? "SQLite" : "PostgreSQL"); }
