@@ -599,14 +599,17 @@ void TDataSet::ClearFields()
     m_fields.clear();
     m_sort.clear();
     m_filter.reset();
+    Q_EMIT LayoutChanged(); // views must drop their columns before they read them again
 }
 
 void TDataSet::TruncateFields(int count)
 {
     if (Active())
         Close();
-    if (count < int(m_fields.size()))
+    if (count < int(m_fields.size())) {
         m_fields.resize(size_t(count));
+        Q_EMIT LayoutChanged();
+    }
 }
 
 TField* TDataSet::FindField(const QString& name) const
@@ -649,6 +652,14 @@ void TDataSet::Close()
 
 void TDataSet::Load(std::vector<QVector<QVariant>>&& rows)
 {
+    // Re-resolve the filter and sort against the (possibly new) fields before anything is
+    // replaced, so that a failure leaves the set as it was.
+    auto filter = m_filterText.trimmed().isEmpty() ? nullptr : FilterParser(*this, m_filterText).Parse();
+    auto sort = ParseSort(m_sortText);
+    // The view points into the rows about to be freed.
+    m_view.clear();
+    m_cur = -1;
+    m_bof = m_eof = true;
     m_rows.clear();
     m_rows.reserve(rows.size());
     for (auto& values : rows) {
@@ -658,11 +669,8 @@ void TDataSet::Load(std::vector<QVector<QVariant>>&& rows)
     m_state = TDataSetState::Browse;
     m_editRow = nullptr;
     m_buffer.clear();
-    // Re-resolve the filter and sort against the (possibly new) fields.
-    if (!m_filterText.isEmpty())
-        m_filter = FilterParser(*this, m_filterText).Parse();
-    if (!m_sortText.isEmpty())
-        SetSort(m_sortText);
+    m_filter = std::move(filter);
+    m_sort = std::move(sort);
     for (auto& r : m_rows)
         CalcRow(*r);
     Rebuild(0);
@@ -782,7 +790,8 @@ void TDataSet::Rebuild(TBookmark keep)
 
 void TDataSet::Resync()
 {
-    RequireActive();
+    // A pending edit is posted first: the row being edited must stay the current one.
+    RequireBrowse();
     const Row* r = CurrentRow();
     for (auto& row : m_rows)
         CalcRow(*row);
@@ -904,6 +913,8 @@ void TDataSet::Post()
     if (!m_filtered && m_sort.isEmpty()) {
         // Cheap path: no re-ordering needed.
         if (wasInsert) {
+            if (m_disabled == 0)
+                Q_EMIT RowAboutToBeInserted(int(m_view.size()));
             m_view.push_back(m_rows.back().get());
             m_cur = int(m_view.size()) - 1;
             m_bof = m_eof = false;
@@ -941,6 +952,8 @@ void TDataSet::Delete()
     if (!r)
         return;
     const int at = m_cur;
+    if (m_disabled == 0)
+        Q_EMIT RowAboutToBeRemoved(at);
     m_view.erase(m_view.begin() + at);
     auto it = std::find_if(m_rows.begin(), m_rows.end(), [r](const auto& p) { return p.get() == r; });
     m_rows.erase(it);
@@ -964,17 +977,24 @@ void TDataSet::EmptyDataSet()
     Scrolled();
 }
 
-bool TDataSet::Locate(const QString& fields, const QVariantList& values, bool caseInsensitive, bool partialKey)
+int TDataSet::FindRow(const QString& fields, const QVariantList& values, bool caseInsensitive, bool partialKey) const
 {
-    RequireBrowse();
+    RequireActive();
     QList<int> cols;
     for (const QString& name : fields.split(u';', Qt::SkipEmptyParts))
         cols.append(FieldByName(name.trimmed())->Index());
     if (cols.size() != values.size())
         throw EDatabaseError(QStringLiteral("定位字段与取值个数不符: %1").arg(fields));
     QVector<QVariant> wanted;
-    for (int i = 0; i < cols.size(); ++i)
-        wanted.append(m_fields[size_t(cols[i])]->Normalize(values[i]));
+    for (int i = 0; i < cols.size(); ++i) {
+        const QVariant& given = values[i];
+        QVariant n = m_fields[size_t(cols[i])]->Normalize(given);
+        // A value the field cannot hold (text that is no number) matches nothing; it is not null.
+        const bool blank = given.typeId() == QMetaType::QString && given.toString().trimmed().isEmpty();
+        if (n.isNull() && !given.isNull() && given.isValid() && !blank)
+            return -1;
+        wanted.append(n);
+    }
     for (size_t r = 0; r < m_view.size(); ++r) {
         bool match = true;
         for (int i = 0; i < cols.size() && match; ++i) {
@@ -990,27 +1010,30 @@ bool TDataSet::Locate(const QString& fields, const QVariantList& values, bool ca
                 match = CompareValues(have, want) == 0;
             }
         }
-        if (match) {
-            m_cur = int(r);
-            m_bof = m_eof = false;
-            Scrolled();
-            return true;
-        }
+        if (match)
+            return int(r);
     }
-    return false;
+    return -1;
 }
 
+bool TDataSet::Locate(const QString& fields, const QVariantList& values, bool caseInsensitive, bool partialKey)
+{
+    RequireBrowse();
+    const int r = FindRow(fields, values, caseInsensitive, partialKey);
+    if (r < 0)
+        return false;
+    m_cur = r;
+    m_bof = m_eof = false;
+    Scrolled();
+    return true;
+}
+
+// Searches without moving the cursor: no post, no scroll events, bound views undisturbed.
 QVariant TDataSet::Lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField)
 {
-    const TBookmark b = GetBookmark();
-    DisableControls();
-    QVariant result;
-    if (Locate(keyFields, keyValues))
-        result = FieldByName(resultField)->Value();
-    if (BookmarkValid(b))
-        GotoBookmark(b);
-    EnableControls();
-    return result;
+    const int col = FieldByName(resultField)->Index();
+    const int r = FindRow(keyFields, keyValues, false, false);
+    return r < 0 ? QVariant() : m_view[size_t(r)]->values[col];
 }
 
 TBookmark TDataSet::GetBookmark() const
@@ -1051,8 +1074,23 @@ void TDataSet::SetFiltered(bool on)
 
 void TDataSet::SetSort(const QString& text)
 {
+    QVector<QPair<int, bool>> sort = ParseSort(text);
+    if (Active())
+        RequireBrowse();
+    m_sort = std::move(sort);
+    m_sortText = text;
+    if (Active()) {
+        const Row* r = CurrentRow();
+        Rebuild(r ? r->id : 0);
+    }
+}
+
+QVector<QPair<int, bool>> TDataSet::ParseSort(const QString& text) const
+{
     QVector<QPair<int, bool>> sort;
     for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
+        if (part.trimmed().isEmpty())
+            continue; // "Name, " or a blank sort
         QStringList words = part.simplified().split(u' ');
         bool desc = false;
         if (words.size() > 1) {
@@ -1067,13 +1105,7 @@ void TDataSet::SetSort(const QString& text)
             name = name.mid(1, name.size() - 2);
         sort.append({FieldByName(name)->Index(), desc});
     }
-    m_sort = sort;
-    m_sortText = text;
-    if (Active()) {
-        RequireBrowse();
-        const Row* r = CurrentRow();
-        Rebuild(r ? r->id : 0);
-    }
+    return sort;
 }
 
 QVariant TDataSet::ValueAt(int row, int col) const

@@ -168,7 +168,11 @@ Q_SIGNALS:
     void LayoutChanged();          // fields or everything changed
     void RowsReset();              // rows replaced, filter or sort changed
     void RowChanged(int row);
+    // Each insertion and removal is announced before the view changes and reported after it,
+    // as item models must (beginInsertRows/endInsertRows).
+    void RowAboutToBeInserted(int row);
     void RowInserted(int row);
+    void RowAboutToBeRemoved(int row);
     void RowRemoved(int row);
     void CurrentChanged(int row);
 
@@ -188,6 +192,9 @@ private:
     void CalcRow(Row& r);
     void Scrolled();
     int ViewIndexOf(TBookmark id) const;
+    // View index of the first row matching, or -1; never moves the cursor.
+    int FindRow(const QString& fields, const QVariantList& values, bool caseInsensitive, bool partialKey) const;
+    QVector<QPair<int, bool>> ParseSort(const QString& text) const;
 
     std::vector<std::unique_ptr<TField>> m_fields;
     std::vector<std::unique_ptr<Row>> m_rows; // in insertion order

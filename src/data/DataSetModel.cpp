@@ -11,16 +11,14 @@ TDataSetModel::TDataSetModel(TDataSet* ds, QObject* parent) : QAbstractTableMode
         }
     });
     connect(ds, &TDataSet::RowChanged, this, [this](int row) {
-        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+        if (columnCount() > 0)
+            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
-    connect(ds, &TDataSet::RowInserted, this, [this](int row) {
-        beginInsertRows({}, row, row);
-        endInsertRows();
-    });
-    connect(ds, &TDataSet::RowRemoved, this, [this](int row) {
-        beginRemoveRows({}, row, row);
-        endRemoveRows();
-    });
+    // Views read the old rows between begin and end, so begin must come before the change.
+    connect(ds, &TDataSet::RowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
+    connect(ds, &TDataSet::RowInserted, this, [this](int) { endInsertRows(); });
+    connect(ds, &TDataSet::RowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connect(ds, &TDataSet::RowRemoved, this, [this](int) { endRemoveRows(); });
 }
 
 void TDataSetModel::RebuildColumns()
@@ -36,7 +34,7 @@ void TDataSetModel::RebuildColumns()
 
 TField* TDataSetModel::FieldOfColumn(int column) const
 {
-    if (!m_ds || column < 0 || column >= m_columns.size())
+    if (!m_ds || column < 0 || column >= m_columns.size() || m_columns[column] >= m_ds->FieldCount())
         return nullptr;
     return m_ds->Field(m_columns[column]);
 }

@@ -72,7 +72,16 @@ double RoundHalfEven(double value, int decimals)
     if (!std::isfinite(value))
         return value;
     const double factor = std::pow(10.0, decimals);
-    return std::nearbyint(value * factor) / factor;
+    const double scaled = value * factor;
+    double r = std::nearbyint(scaled);
+    // The product itself may have rounded onto a half (2.675 * 100 == 267.5 although
+    // 2.675 is 2.67499999...); its exact remainder tells on which side the value lies.
+    if (std::fabs(scaled - std::trunc(scaled)) == 0.5) {
+        const double rest = std::fma(value, factor, -scaled);
+        if (rest != 0)
+            r = rest > 0 ? std::ceil(scaled) : std::floor(scaled);
+    }
+    return r / factor;
 }
 
 int FormatDecimals(const QString& format)
@@ -162,7 +171,9 @@ bool ParseDouble(const QString& text, double& value)
 {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
-    if (ok)
-        value = v;
-    return ok;
+    // toDouble also takes "nan" and "inf", which no quantity or price may become.
+    if (!ok || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
 }

@@ -5,7 +5,11 @@
 
 #include <QSqlRecord>
 #include <QSqlField>
+#include <QSqlResult>
 #include <QHash>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
 
 namespace {
 TFieldKind KindOf(QMetaType::Type t)
@@ -34,6 +38,59 @@ TFieldKind KindOf(QMetaType::Type t)
     default:
         return TFieldKind::Variant;
     }
+}
+
+// SQLite reports only its storage classes: dates come as text and a computed column takes
+// the type of its first row's value. The declared column types say what is meant; they are
+// empty for computed columns.
+QStringList SqliteDeclaredTypes(const QSqlQuery& q, int columns)
+{
+    const QSqlResult* result = q.result();
+    const QVariant h = result ? result->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+        return {};
+    sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+    if (!stmt)
+        return {};
+    QStringList out;
+    for (int i = 0; i < columns; ++i)
+        out << QString::fromUtf8(sqlite3_column_decltype(stmt, i)).trimmed().toLower();
+    return out;
+}
+
+// The kind that holds every value of a computed column. Text that is all dates (SQLite's
+// max(BizDate)) is read as dates, as PostgreSQL hands them over.
+TFieldKind KindOfValues(const std::vector<QVector<QVariant>>& rows, int column)
+{
+    static const QRegularExpression dateText(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    static const QRegularExpression dateTimeText(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+    bool any = false, ints = true, numbers = true, texts = true, dates = true, dateTimes = true;
+    for (const auto& row : rows) {
+        const QVariant& v = row[column];
+        if (v.isNull())
+            continue;
+        any = true;
+        const int t = v.typeId();
+        const bool isInt = t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::ULongLong || t == QMetaType::UInt;
+        ints = ints && isInt;
+        numbers = numbers && (isInt || t == QMetaType::Double);
+        texts = texts && t == QMetaType::QString;
+        if (texts) {
+            const QString s = v.toString();
+            const bool valid = VariantToDateTime(s).isValid();
+            dates = dates && valid && dateText.match(s).hasMatch();
+            dateTimes = dateTimes && valid && dateTimeText.match(s).hasMatch();
+        }
+    }
+    if (!any)
+        return TFieldKind::Variant;
+    if (ints)
+        return TFieldKind::Integer;
+    if (numbers)
+        return TFieldKind::Float;
+    if (!texts)
+        return TFieldKind::Variant;
+    return dates ? TFieldKind::Date : dateTimes ? TFieldKind::DateTime : TFieldKind::WideString;
 }
 } // namespace
 
@@ -84,16 +141,35 @@ int TRecordSet::Load(const QString& sql, const TDBParameters& params)
         throw EAbort(message);
     }
 
-    // Map result columns to declared fields by name; undeclared columns become hidden fields
-    // on the first open so that FieldByName finds them.
     const QSqlRecord rec = q.record();
     const int n = rec.count();
+    const QStringList declared = SqliteDeclaredTypes(q, n);
+    std::vector<QVector<QVariant>> raw;
+    while (q.next()) {
+        QVector<QVariant> row(n);
+        for (int i = 0; i < n; ++i)
+            row[i] = q.value(i);
+        raw.push_back(std::move(row));
+    }
+    q.finish();
+
+    // Map result columns to declared fields by name; undeclared columns become hidden fields
+    // so that FieldByName finds them.
     QVector<int> target(n, -1);
     for (int i = 0; i < n; ++i) {
         const QString name = rec.fieldName(i);
         TField* f = m_ds->FindField(name);
         if (!f) {
-            const TFieldKind kind = KindOf(QMetaType::Type(rec.field(i).metaType().id()));
+            TFieldKind kind = KindOf(QMetaType::Type(rec.field(i).metaType().id()));
+            if (!declared.isEmpty()) {
+                const QString& type = declared[i];
+                if (type.isEmpty())
+                    kind = KindOfValues(raw, i);
+                else if (type == u"date")
+                    kind = TFieldKind::Date;
+                else if (type == u"datetime" || type.startsWith(u"timestamp"))
+                    kind = TFieldKind::DateTime;
+            }
             f = m_ds->AddField(kind, name, 0, false, name);
         }
         if (target.contains(f->Index()))
@@ -110,14 +186,15 @@ int TRecordSet::Load(const QString& sql, const TDBParameters& params)
         if (target[i] >= 0)
             fields[i] = m_ds->Field(target[i]);
     std::vector<QVector<QVariant>> rows;
-    while (q.next()) {
+    rows.reserve(raw.size());
+    for (const auto& values : raw) {
         QVector<QVariant> row(width);
         for (int i = 0; i < n; ++i)
             if (fields[i])
-                row[fields[i]->Index()] = fields[i]->Normalize(q.value(i));
+                row[fields[i]->Index()] = fields[i]->Normalize(values[i]);
         rows.push_back(std::move(row));
     }
-    q.finish();
+    raw.clear();
     m_ds->Load(std::move(rows));
     return m_ds->RecordCount();
 }
@@ -128,8 +205,9 @@ void TRecordSet::Refresh()
 {
     if (!m_ds->Active())
         return;
-    const TField* key = m_ds->FieldCount() > 0 ? m_ds->Field(0) : nullptr;
-    const QVariant keep = key && !m_ds->IsEmpty() ? key->Value() : QVariant();
+    // By name: the reload rebuilds the hidden fields, and the first field may be one of them.
+    const QString key = m_ds->FieldCount() > 0 ? m_ds->Field(0)->FieldName() : QString();
+    const QVariant keep = !key.isEmpty() && !m_ds->IsEmpty() ? m_ds->Field(0)->Value() : QVariant();
     const int recNo = m_ds->RecNo();
     m_ds->DisableControls();
     try {
@@ -138,7 +216,7 @@ void TRecordSet::Refresh()
         m_ds->EnableControls();
         throw;
     }
-    if (!keep.isNull() && !m_ds->Locate(key->FieldName(), keep) && recNo >= 0)
+    if (!keep.isNull() && !m_ds->Locate(key, keep) && recNo >= 0)
         m_ds->SetRecNo(recNo);
     m_ds->EnableControls();
 }

@@ -1,0 +1,299 @@
+#include "Mall.h"
+
+#include "core/Operator.h"
+#include "data/Database.h"
+#include "data/Helpers.h"
+
+namespace {
+Tmall* theMall = nullptr;
+}
+
+Tmall& Mall()
+{
+    if (!theMall)
+        theMall = new Tmall(nullptr);
+    return *theMall;
+}
+
+void SetMall(Tmall* mall) { theMall = mall; }
+
+Tmall::Tmall(QObject* owner) : QObject(owner) {}
+
+void Tmall::NotAvailable(const QString& caption)
+{
+    ShowInfo(QStringLiteral("“%1”功能在本版本中还没有提供.").arg(caption));
+}
+
+void Tmall::ShowClientList()
+{
+    CheckRight(9);
+    NotAvailable(QStringLiteral("客户资料"));
+}
+
+void Tmall::ShowSupplierList()
+{
+    CheckRight(10);
+    NotAvailable(QStringLiteral("供货商"));
+}
+
+void Tmall::ShowWareList()
+{
+    CheckRight(14);
+    NotAvailable(QStringLiteral("货物资料"));
+}
+
+void Tmall::ShowEmployeeList()
+{
+    CheckRight(11);
+    NotAvailable(QStringLiteral("员工"));
+}
+
+void Tmall::ShowHouseList()
+{
+    CheckRight(12);
+    NotAvailable(QStringLiteral("仓库及店铺"));
+}
+
+void Tmall::ShowBankList()
+{
+    CheckRight(52);
+    NotAvailable(QStringLiteral("现金银行"));
+}
+
+void Tmall::ShowBizhongList()
+{
+    CheckRight(63);
+    NotAvailable(QStringLiteral("币种设置"));
+}
+
+void Tmall::ShowSizeList()
+{
+    CheckRight(64);
+    NotAvailable(QStringLiteral("尺码设置"));
+}
+
+void Tmall::ShowShldinItemList() { NotAvailable(QStringLiteral("应收项目")); }
+void Tmall::ShowShldoutItemList() { NotAvailable(QStringLiteral("应付项目")); }
+void Tmall::ShowIncomeItemList() { NotAvailable(QStringLiteral("其他收入项目")); }
+void Tmall::ShowOutlayItemList() { NotAvailable(QStringLiteral("其他支出项目")); }
+
+bool Tmall::OpenBuyBill(QWidget*, int)
+{
+    NotAvailable(QStringLiteral("进货单"));
+    return false;
+}
+
+bool Tmall::OpenSaleBill(QWidget*, int)
+{
+    NotAvailable(QStringLiteral("销货单"));
+    return false;
+}
+
+bool Tmall::OpenMoveBill(QWidget*, int)
+{
+    NotAvailable(QStringLiteral("调拨"));
+    return false;
+}
+
+bool Tmall::OpenRegulateBill(QWidget*, int)
+{
+    NotAvailable(QStringLiteral("盘点"));
+    return false;
+}
+
+void Tmall::ShowStockList()
+{
+    CheckRight(34);
+    NotAvailable(QStringLiteral("库存报表"));
+}
+
+bool Tmall::OpenShldinBill(QWidget*, int)
+{
+    NotAvailable(QStringLiteral("其他应收"));
+    return false;
+}
+
+bool Tmall::OpenShldoutBill(QWidget*, int)
+{
+    NotAvailable(QStringLiteral("其他应付"));
+    return false;
+}
+
+bool Tmall::OpenReceiptBill(QWidget*, int)
+{
+    NotAvailable(QStringLiteral("收款单"));
+    return false;
+}
+
+bool Tmall::OpenPaymentBill(QWidget*, int)
+{
+    NotAvailable(QStringLiteral("付款单"));
+    return false;
+}
+
+bool Tmall::OpenIncomeBill(QWidget*, int)
+{
+    NotAvailable(QStringLiteral("其他收入"));
+    return false;
+}
+
+bool Tmall::OpenOutlayBill(QWidget*, int)
+{
+    NotAvailable(QStringLiteral("费用开支"));
+    return false;
+}
+
+bool Tmall::OpenBnkTransferBill(QWidget*, int)
+{
+    NotAvailable(QStringLiteral("存取款单"));
+    return false;
+}
+
+bool Tmall::OpenSalemancutBill(QWidget*, int)
+{
+    NotAvailable(QStringLiteral("销售提成"));
+    return false;
+}
+
+void Tmall::ShowReceiptHistory(QWidget*, int) { NotAvailable(QStringLiteral("收款过程")); }
+void Tmall::ShowPaymentHistory(QWidget*, int) { NotAvailable(QStringLiteral("付款过程")); }
+void Tmall::ShowPartnerFund(QWidget*, bool isClient, int)
+{
+    NotAvailable(isClient ? QStringLiteral("应收款汇总") : QStringLiteral("应付款汇总"));
+}
+
+void Tmall::ShowBuyReports()
+{
+    CheckRight(36);
+    NotAvailable(QStringLiteral("采购报表"));
+}
+
+void Tmall::ShowBuySum() { NotAvailable(QStringLiteral("采购汇总")); }
+
+void Tmall::ShowSaleReports()
+{
+    CheckRight(37);
+    NotAvailable(QStringLiteral("销售报表"));
+}
+
+void Tmall::ShowSaleSum() { NotAvailable(QStringLiteral("销售汇总")); }
+
+void Tmall::ShowStockCarry()
+{
+    CheckRight(33);
+    NotAvailable(QStringLiteral("库存结转"));
+}
+
+void Tmall::ShowStockWarning()
+{
+    CheckRight(35);
+    NotAvailable(QStringLiteral("库存报警表"));
+}
+
+void Tmall::ShowStockIoSums()
+{
+    CheckRight(40);
+    NotAvailable(QStringLiteral("收发存汇总表"));
+}
+
+void Tmall::ShowWareBook(int wareId, int)
+{
+    CheckRight(32);
+    if (wareId == -1)
+        wareId = Database().Scalar(QStringLiteral("select min(Id) from ware where Id>:Id"), {{QStringLiteral("Id"), 0}}).toInt();
+    NotAvailable(QStringLiteral("存货明细账"));
+}
+
+void Tmall::ShowShldoutBook()
+{
+    CheckRight(29);
+    NotAvailable(QStringLiteral("应付明细账"));
+}
+
+void Tmall::ShowShldinBook()
+{
+    CheckRight(30);
+    NotAvailable(QStringLiteral("应收明细账"));
+}
+
+void Tmall::ShowShldoutFund()
+{
+    CheckRight(29);
+    NotAvailable(QStringLiteral("应付款汇总表"));
+}
+
+void Tmall::ShowShldinFund()
+{
+    CheckRight(30);
+    NotAvailable(QStringLiteral("应收款汇总表"));
+}
+
+void Tmall::ShowOutlayList() { NotAvailable(QStringLiteral("费用查询")); }
+
+void Tmall::ShowBankFund()
+{
+    CheckRight(31);
+    NotAvailable(QStringLiteral("账户余额表"));
+}
+
+void Tmall::ShowBankBook()
+{
+    CheckRight(31);
+    NotAvailable(QStringLiteral("现金银行明细账"));
+}
+
+void Tmall::ShowCostRates()
+{
+    CheckRight(51);
+    NotAvailable(QStringLiteral("采购成本率"));
+}
+
+void Tmall::ShowProfit()
+{
+    CheckRight(50);
+    NotAvailable(QStringLiteral("经营利润汇总表"));
+}
+
+void Tmall::ShowWareProp(QWidget*, int, int) { NotAvailable(QStringLiteral("货品库存")); }
+
+bool Tmall::ShowBill(int kind, QWidget* owner, int billId)
+{
+    switch (kind) {
+    case BillKind::Buy:
+        OpenBuyBill(owner, billId);
+        break;
+    case BillKind::Sale:
+        OpenSaleBill(owner, billId);
+        break;
+    case BillKind::Move:
+        OpenMoveBill(owner, billId);
+        break;
+    case BillKind::Regulate:
+        OpenRegulateBill(owner, billId);
+        break;
+    case BillKind::Shldin:
+        OpenShldinBill(owner, billId);
+        break;
+    case BillKind::Shldout:
+        OpenShldoutBill(owner, billId);
+        break;
+    case BillKind::Receipt:
+        OpenReceiptBill(owner, billId);
+        break;
+    case BillKind::Payment:
+        OpenPaymentBill(owner, billId);
+        break;
+    case BillKind::Income:
+        OpenIncomeBill(owner, billId);
+        break;
+    case BillKind::Outlay:
+        OpenOutlayBill(owner, billId);
+        break;
+    case BillKind::BnkTransfer:
+        OpenBnkTransferBill(owner, billId);
+        break;
+    default:
+        break;
+    }
+    return true;
+}

@@ -1,0 +1,200 @@
+// Rounding and number formatting: the texts grids, bills and reports show.
+#include "data/Numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+struct RoundCase {
+    double value;
+    int decimals;
+    double expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const RoundCase& c)
+{
+    return os << "round(" << QString::number(c.value, 'g', 17).toStdString() << ", " << c.decimals << ")";
+}
+
+// Half away from zero on the decimal value the operator typed, not on its binary neighbour.
+TEST(RoundByFormat, HalvesGoAwayFromZeroOnTheDecimalValue)
+{
+    const RoundCase cases[] = {
+        {2.675, 2, 2.68},   // binary 2.67499999...
+        {1.005, 2, 1.01},   // binary 1.00499999...
+        {0.125, 2, 0.13},
+        {-2.5, 0, -3},
+        {2.5, 0, 3},
+        {0.5, 0, 1},
+        {-0.5, 0, -1},
+        {-1.005, 2, -1.01},
+        {1.0005, 3, 1.001},
+        {9.995, 2, 10},     // carry into the integer part
+        {99.5, 0, 100},
+        {1.45, 1, 1.5},
+        {1.44999, 1, 1.4},
+        {0.285, 2, 0.29},
+        {4.35 * 100, 0, 435}, // 434.99999999999994 is 435 to the operator
+        {123456789012.345, 2, 123456789012.35},
+        {12.3, 4, 12.3},    // fewer digits than asked for
+        {7, 2, 7},
+        {0, 2, 0},
+    };
+    for (const RoundCase& c : cases)
+        EXPECT_EQ(RoundByFormat(c.value, c.decimals), c.expected) << c;
+}
+
+TEST(RoundByFormat, SmallNegativesBecomePlainZero)
+{
+    for (double v : {-0.004, -0.0049, -1e-9, -0.0}) {
+        const double r = RoundByFormat(v, 2);
+        EXPECT_EQ(r, 0.0) << v;
+        EXPECT_FALSE(std::signbit(r)) << v; // would print as "-0"
+    }
+}
+
+TEST(RoundByFormat, NonFiniteValuesPassThrough)
+{
+    EXPECT_TRUE(std::isnan(RoundByFormat(std::nan(""), 2)));
+    EXPECT_EQ(RoundByFormat(INFINITY, 2), INFINITY);
+}
+
+// Halves to even, and a half only when the binary value really is one.
+TEST(RoundHalfEven, HalvesGoToTheEvenNeighbourOfTheBinaryValue)
+{
+    const RoundCase cases[] = {
+        {2.5, 0, 2},
+        {3.5, 0, 4},
+        {-2.5, 0, -2},
+        {-3.5, 0, -4},
+        {0.5, 0, 0},
+        {1.5, 0, 2},
+        {0.125, 2, 0.12},  // exactly a half in binary
+        {0.375, 2, 0.38},
+        {2.6, 0, 3},
+        {2.4, 0, 2},
+        // Below the half in binary although value * 100 rounds onto x.5:
+        {2.675, 2, 2.67},
+        {1.115, 2, 1.11},
+        {6.015, 2, 6.01},
+        {1.0005, 3, 1.0},
+        // Above the half in binary:
+        {8.345, 2, 8.35},
+        {2.345, 2, 2.35},
+        {1234.5678, 2, 1234.57},
+        {0, 4, 0},
+    };
+    for (const RoundCase& c : cases)
+        EXPECT_EQ(RoundHalfEven(c.value, c.decimals), c.expected) << c;
+}
+
+struct FormatCase {
+    const char* format;
+    double value;
+    const char* expected;
+};
+
+TEST(FormatFloat, Table)
+{
+    const FormatCase cases[] = {
+        {",0.00", 1234567.891, "1,234,567.89"},
+        {",0.00", 1234.5, "1,234.50"},
+        {",0.00", -1234.5, "-1,234.50"},
+        {",0.00", 999.5, "999.50"},
+        {",0.00", 0, "0.00"},
+        {",0.00", -0.004, "0.00"},
+        {",0.00", 123456789012.345, "123,456,789,012.35"},
+        {",0.00", 100000, "100,000.00"},
+        {",0", 1234567, "1,234,567"},
+        {",0", 999, "999"},
+        {",0", -1000, "-1,000"},
+        {"0.00", -0.004, "0.00"},   // never "-0.00"
+        {"0.00", -0.005, "-0.01"},
+        {"0.00", 2.675, "2.68"},
+        {"0.00", 1.005, "1.01"},
+        {"0.00", 1e-7, "0.00"},
+        {"0.00", -1e-7, "0.00"},
+        {"0.00", 5, "5.00"},
+        {"0.00", 1e20, "100000000000000000000.00"},
+        {"0.00", 123456789012.345, "123456789012.35"},
+        {"0.", 12.5, "13"},
+        {"0.", 12.4, "12"},
+        {"0.", -12.5, "-13"},
+        {"0", 0.5, "1"},
+        {"0", 0.4, "0"},
+        {"0", -0.4, "0"},
+        {"0.000", 1.0005, "1.001"},
+        {"0.000", 0.0005, "0.001"},
+        {"0.0000", 0.00005, "0.0001"},
+        {"#,##0.00", 999.999, "1,000.00"},
+        {"#,##0.00", 1234.5, "1,234.50"},
+        {"#,##0.000", 1234567.8915, "1,234,567.892"},
+        {"0.##", 1.5, "1.5"},
+        {"0.##", 2, "2"},
+        {"0.##", 1.256, "1.26"},
+        {"0.0#", 1.5, "1.5"},
+        {"0.0#", 1.25, "1.25"},
+        {"0.00元", 12.5, "12.50元"},
+        {"0.00;(0.00)", -1.5, "(1.50)"},
+        {"0.00;(0.00)", 1.5, "1.50"},
+        {"0.00;-0.00;零", 0, "零"},
+        {"0.00;-0.00;零", 0.001, "零"},
+        {"0.00;-0.00;零", 2, "2.00"},
+    };
+    for (const FormatCase& c : cases)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected))
+            << c.format << " " << QString::number(c.value, 'g', 17).toStdString();
+}
+
+TEST(FormatFloat, EmptyFormatGivesTheShortestText)
+{
+    EXPECT_EQ(FormatFloat(QString(), 12.5), QStringLiteral("12.5"));
+    EXPECT_EQ(FormatFloat(QString(), 0.1 + 0.2), QStringLiteral("0.3"));
+    EXPECT_EQ(FormatFloat(QString(), 3), QStringLiteral("3"));
+    EXPECT_EQ(FormatFloat(QString(), -7.25), QStringLiteral("-7.25"));
+}
+
+TEST(FormatDecimals, CountsTheDecimalPlaces)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"0.00", 2}, {",0.00", 2}, {"0.", 0}, {"0", 0}, {"#,##0.000", 3}, {"0.##", 2}, {"0.00;(0.00)", 2}, {"", 0},
+    };
+    for (const auto& [format, n] : cases)
+        EXPECT_EQ(FormatDecimals(QString::fromUtf8(format)), n) << format;
+}
+
+TEST(DecimalsFormat, MakesAFormatOfNDecimals)
+{
+    EXPECT_EQ(DecimalsFormat(0), QStringLiteral("0"));
+    EXPECT_EQ(DecimalsFormat(-1), QStringLiteral("0"));
+    EXPECT_EQ(DecimalsFormat(2), QStringLiteral("0.00"));
+    EXPECT_EQ(DecimalsFormat(4), QStringLiteral("0.0000"));
+    // The format it makes shows what FormatDecimals counts.
+    for (int n = 0; n <= 6; ++n)
+        EXPECT_EQ(FormatDecimals(DecimalsFormat(n)), n);
+}
+
+TEST(ParseDouble, AcceptsNumbersOnly)
+{
+    const std::pair<const char*, double> good[] = {
+        {"12", 12}, {"-3", -3}, {"+4.5", 4.5}, {" 12.5 ", 12.5}, {"0.125", 0.125}, {".5", 0.5}, {"3.", 3},
+    };
+    for (const auto& [text, expected] : good) {
+        double v = -999;
+        EXPECT_TRUE(ParseDouble(QString::fromUtf8(text), v)) << text;
+        EXPECT_EQ(v, expected) << text;
+    }
+    // A quantity or price cell must never take these; the value stays as it was.
+    for (const char* text : {"", " ", "abc", "1,234", "12abc", "nan", "NaN", "inf", "-inf", "infinity", "1.2.3"}) {
+        double v = 7;
+        EXPECT_FALSE(ParseDouble(QString::fromUtf8(text), v)) << text;
+        EXPECT_EQ(v, 7) << text;
+    }
+}
+
+} // namespace
