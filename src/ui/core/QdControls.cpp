@@ -150,7 +150,9 @@ bool TqdEdit::Accepts(TEditType type, const QString& text, QChar ch)
 void TqdEdit::focusInEvent(QFocusEvent* e)
 {
     if (!ParentColor) {
-        m_saved = palette();
+        // Focus can arrive twice (window activation); keep the colour from before the first.
+        if (!m_hasSaved)
+            m_saved = palette();
         m_hasSaved = true;
         Paint(this, isReadOnly() ? ColorOnReadOnly : ColorOnEnter);
     }

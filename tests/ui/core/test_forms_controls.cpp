@@ -70,7 +70,9 @@ TEST(TqdEdit, ValuesAndTheirMessages)
     e.SetAsDouble(12.5);
     EXPECT_EQ(e.text(), QStringLiteral("12.5"));
     e.SetAsDouble(0.1 + 0.2);
-    EXPECT_EQ(e.AsDouble(), 0.1 + 0.2) << "shortest form must read back exactly";
+    EXPECT_EQ(e.text(), QStringLiteral("0.3")) << "fifteen significant digits, as amounts are shown";
+    e.SetAsDouble(-1234567.125);
+    EXPECT_EQ(e.text(), QStringLiteral("-1234567.125"));
     e.setText(QStringLiteral("2013-09-03"));
     EXPECT_EQ(e.AsDate(), QDate(2013, 9, 3));
     e.EditType = TEditType::etInteger;
@@ -116,9 +118,9 @@ TEST(TqdEdit, EnterMovesTheFocusAndColoursFollow)
     layout->addWidget(a);
     layout->addWidget(b);
     layout->addWidget(c);
+    const QColor normal = a->palette().color(QPalette::Base);
     w.show();
     QApplication::setActiveWindow(&w);
-    const QColor normal = a->palette().color(QPalette::Base);
     a->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(a->palette().color(QPalette::Base), ColorFromNumber(kColorOnEnter));
