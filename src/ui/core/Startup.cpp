@@ -1,0 +1,85 @@
+#include "Startup.h"
+
+#include "DBConfigFrm.h"
+#include "ErrorDisplay.h"
+#include "LoginFrm.h"
+#include "MainFrm.h"
+#include "Mall.h"
+#include "QtPrompter.h"
+#include "Splash.h"
+#include "core/AppInfo.h"
+#include "core/Company.h"
+#include "data/DataDir.h"
+#include "data/Database.h"
+
+#include <memory>
+
+QStringList TakeProgramOptions(const QStringList& arguments)
+{
+    QStringList rest;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == u"--data-dir" && i + 1 < arguments.size()) {
+            SetDataDirectoryOverride(arguments[++i]);
+        } else if (a.startsWith(QStringLiteral("--data-dir="))) {
+            SetDataDirectoryOverride(a.mid(11));
+        } else {
+            rest << a;
+        }
+    }
+    return rest;
+}
+
+int RunApplication(TqdApplication& app, const QStringList& arguments)
+{
+    TQtPrompter prompter;
+    TPrompterScope prompterScope(&prompter);
+
+    // 1-3: identity and the façade.
+    QApplication::setApplicationName(QStringLiteral("lzjxc"));
+    QApplication::processEvents();
+    Tmall mall(&app);
+    SetMall(&mall);
+
+    // 4-5: splash and connection.
+    auto splash = std::make_unique<TSplashFrm>();
+    splash->ShowCentred();
+    splash->SetHint(QStringLiteral("正在连接数据库,请稍候..."));
+    TDatabase db;
+    TDatabaseScope dbScope(&db);
+    if (!ConnectAtStartup(db))
+        return 0;
+
+    // 6: shared objects.
+    splash->SetHint(QStringLiteral("正在创建公共对象,请稍候..."));
+    bool loaded = false;
+    RunGuarded([&] {
+        LoadCompany();
+        LoadGlobalOptions();
+        loaded = true;
+    });
+    if (!loaded)
+        return 1;
+
+    // 7: the main window.
+    splash->SetHint(QStringLiteral("正在创建主程序,请稍候..."));
+    auto main = std::make_unique<TMainFrm>();
+    main->OwnsApplication = true;
+    splash.reset();
+
+    // 8: login; giving up ends the program.
+    bool loggedIn = false;
+    RunGuarded([&] { loggedIn = Login(true, arguments); });
+    if (!loggedIn)
+        return 0;
+
+    // 9: show, first-show steps, message loop.
+    RunGuarded([&] {
+        main->LoadLayout();
+        main->show();
+        main->FirstShow();
+    });
+    const int code = app.exec();
+    SetMall(nullptr);
+    return code;
+}
