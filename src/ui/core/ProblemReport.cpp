@@ -58,6 +58,7 @@ TProblemReportFrm::TProblemReportFrm(const QString& message, const QString& clas
             ShowInfo(QStringLiteral("报告已保存到 %1").arg(path));
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    setMinimumWidth(520);
     resize(560, 460);
 }
 

@@ -7,6 +7,7 @@
 #include "core/Mall.h"
 #include "core/Operator.h"
 #include "core/QdControls.h"
+#include "core/ProblemReport.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QImage>
 #include <QVBoxLayout>
 
 namespace {
@@ -276,4 +278,14 @@ TEST(ErrorDisplay, ErrorsEscapingAnEventReachTheDisplay)
     QApplication::processEvents();
     ASSERT_EQ(p.All.size(), 1);
     EXPECT_TRUE(p.All[0].Text.contains(QStringLiteral("意外")));
+}
+
+TEST(Shots, ProblemReport)
+{
+    TProblemReportFrm frm(QStringLiteral("\r\n磁盘已满, 无法写入数据库文件.\r\nINSERT INTO buy ..."), QStringLiteral("EDatabaseError"),
+                          QStringLiteral("程序: 岚舟进销存管理系统 单机版 3.23.130903\n系统: Debian GNU/Linux 12"));
+    EXPECT_TRUE(frm.ReportText().contains(QStringLiteral("磁盘已满")));
+    EXPECT_TRUE(frm.ReportText().contains(QStringLiteral("EDatabaseError")));
+    const QString path = SaveShot(&frm, QStringLiteral("ProblemReportFrm"));
+    EXPECT_FALSE(QImage(path).isNull());
 }
