@@ -439,14 +439,14 @@ void CheckDatabaseVersion(TDatabase& db)
         throw EDatabaseError(QStringLiteral("该数据库不是本系统的数据库(没有版本信息),请先用 lzjxc-cli init 建立数据库."));
 }
 
-bool EnsureDatabaseFile(const QString& path)
+bool EnsureDatabaseFile(const QString& path, const std::function<void(TDatabase&)>& create)
 {
     if (QFileInfo::exists(path))
         return false;
     TDatabase db;
     try {
         db.Open(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(path));
-        CreateSchema(db);
+        create(db);
     } catch (...) {
         db.Close();
         QFile::remove(path); // never leave a half-made default database behind

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class TDatabase;
@@ -48,5 +49,6 @@ QStringList CheckSchema(TDatabase& db);
 int DatabaseVersion(TDatabase& db);
 // Refuses (EDatabaseError) a database made by a newer program or one without this schema.
 void CheckDatabaseVersion(TDatabase& db);
-// Creates the SQLite file with the whole schema when it does not exist yet; true when created.
-bool EnsureDatabaseFile(const QString& path);
+// Creates the SQLite file when it does not exist yet, filling it with create (the schema and
+// whatever a new database starts with); true when created. A failure leaves no file behind.
+bool EnsureDatabaseFile(const QString& path, const std::function<void(TDatabase&)>& create = CreateSchema);

@@ -36,7 +36,8 @@ QStringList Describe(TDatabase& db)
     }
     for (const char* sql : {"select Id, Name, Sign from buytype order by Id", "select Id, Name, Sign from saletype order by Id",
                             "select Id, Name from costing order by Id", "select LoginId, Name from operator",
-                            "select Id, CompanyName from Company", "select TypeId, BackDir from [backup]", "select Version from dbversion"}) {
+                            "select Id, CompanyName from Company", "select TypeId, BackDir from [backup]", "select Version from dbversion",
+                            "select GrpId, Title from report order by GrpId, Title"}) {
         QSqlQuery q = db.Select(QString::fromUtf8(sql));
         while (q.next()) {
             QStringList row;
@@ -86,6 +87,11 @@ TEST(Cli, InitMakesTheSameDatabaseOnBothEngines)
     // check agrees; a second init refuses to touch a database that has tables.
     EXPECT_EQ(RunCli({QStringLiteral("check"), QStringLiteral("--db"), file}).code, 0);
     EXPECT_EQ(RunCli({QStringLiteral("check"), QStringLiteral("--pg"), conninfo}).code, 0);
+    // Every report group got its default print template; asking again adds none.
+    EXPECT_GT(liteDb.Scalar(QStringLiteral("select count(distinct GrpId) from report")).toInt(), 50);
+    const Result templates = RunCli({QStringLiteral("templates"), QStringLiteral("--db"), file});
+    EXPECT_EQ(templates.code, 0) << templates.err.toStdString();
+    EXPECT_TRUE(templates.out.contains(QStringLiteral("已添加 0 个"))) << templates.out.toStdString();
     const Result again = RunCli({QStringLiteral("init"), QStringLiteral("--db"), file});
     EXPECT_EQ(again.code, 1);
     EXPECT_TRUE(again.err.contains(QStringLiteral("只能初始化空数据库")));

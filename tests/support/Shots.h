@@ -4,6 +4,13 @@
 #include <QString>
 #include <QWidget>
 
+// The source tree (set by CTest; ./dev test and ./dev shots run through it).
+inline QString SourceDir()
+{
+    const QString dir = qEnvironmentVariable("LZJXC_SOURCE_DIR");
+    return dir.isEmpty() ? QStringLiteral(".") : dir;
+}
+
 inline QString ShotsDirectory()
 {
     QString dir = qEnvironmentVariable("LZJXC_SHOTS_DIR");

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/Prompter.h"
+#include "core/NewDatabase.h"
 #include "data/Schema.h"
 
 #include <QCheckBox>
@@ -281,7 +282,7 @@ bool TryConnect(TDatabase& db, TConfiger& cfg)
             // First start: the program brings its own database.
             const QString path = DefaultDatabasePath();
             if (!QFileInfo::exists(path))
-                EnsureDatabaseFile(path);
+                EnsureDatabaseFile(path, CreateNewDatabase);
         } else if (ConnStringValue(connStr, QStringLiteral("Provider")).compare(u"SQLite", Qt::CaseInsensitive) == 0) {
             // SQLite would quietly make an empty file of a mistyped name.
             const QString path = ConnStringValue(connStr, QStringLiteral("Data Source"));

@@ -34,7 +34,7 @@
 namespace {
 QString SourceFilesDir()
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir().filePath(QStringLiteral("../../../app/files"));
+    return SourceDir() + QStringLiteral("/app/files");
 }
 
 void SendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons,
@@ -334,7 +334,7 @@ TEST_P(MainWindowTest, ToolsMenuListsTheLinksAndKeepsItsFiveItemsAfterTheLastIsD
     ASSERT_TRUE(InsertLink(web));
     TLink doc = web;
     doc.Title = QStringLiteral("价格表");
-    doc.lpFile = QFileInfo(QString::fromUtf8(__FILE__)).absoluteFilePath();
+    doc.lpFile = SourceDir() + QStringLiteral("/tests/ui/core/test_main_window.cpp");
     doc.lpParameters.clear();
     doc.Note = QStringLiteral("本季度价格");
     ASSERT_TRUE(InsertLink(doc));
@@ -822,7 +822,7 @@ TEST_P(MainWindowTest, LinkEditorSwitchesTheFieldsAndStoresWhatTheyHold)
     EXPECT_TRUE(editor.FileEdit()->isEnabled());
     EXPECT_TRUE(editor.BrowseButton()->isEnabled());
     EXPECT_EQ(editor.FileEdit()->text(), QString());
-    const QString file = QFileInfo(QString::fromUtf8(__FILE__)).absoluteFilePath();
+    const QString file = SourceDir() + QStringLiteral("/tests/ui/core/test_main_window.cpp");
     editor.FileEdit()->setText(file);
     editor.TitleEdit()->setText(QStringLiteral("测试源文件"));
     editor.NoteEdit()->setText(QStringLiteral("打开测试"));
