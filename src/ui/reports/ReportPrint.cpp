@@ -1,5 +1,6 @@
 #include "ReportPrint.h"
 
+#include "RepDesignFrm.h"
 #include "RepPreviewFrm.h"
 #include "RepSelectFrm.h"
 #include "core/Operator.h"
@@ -20,6 +21,7 @@ void RunChooser(TRep& job, int group, bool designEnabled)
 
 void InstallReportWindows()
 {
+    InstallReportDesigner();
     SetReportPreviewHook([](TRep& job) {
         TRepPreviewFrm preview(job.Render(), job.TemplateTitle(), job.Data().FindDataSet(QStringLiteral("d0")), QApplication::activeWindow());
         preview.exec();

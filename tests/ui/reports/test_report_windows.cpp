@@ -240,6 +240,7 @@ TEST_P(ReportWindows, ChooserPreviewsOnDoubleClickAndCloses)
 
 TEST_P(ReportWindows, ChooserDesignWithoutDesignerStaysOpen)
 {
+    SetReportDesignHook({}); // an earlier test may have installed the designer
     TRep::NewTemplate(QStringLiteral("样式"), 4);
     TProjRep job;
     TRepSelectFrm chooser(job, 4, true);
