@@ -1,6 +1,7 @@
 // Reading worksheets (.xlsx written by libxlsxwriter and by hand, delimited text in UTF-8 and
 // GBK), refusing broken files with a message, and importing goods, clients and employees.
 #include "MasterFixture.h"
+#include "Shots.h"
 
 #include "data/TextCodec.h"
 #include "masterdata/DictSets.h"
@@ -118,7 +119,7 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 QString Text(const QVariant& cell) { return CellText(cell); }
 
 // The folder of the example workbooks in the source tree.
-QString SourceFilesDir() { return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../app/files")); }
+QString SourceFilesDir() { return SourceDir() + QStringLiteral("/app/files"); }
 
 class ImportTest : public DbTest {
 protected:
