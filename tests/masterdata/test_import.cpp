@@ -1,7 +1,7 @@
 // Reading worksheets (.xlsx written by libxlsxwriter and by hand, delimited text in UTF-8 and
 // GBK), refusing broken files with a message, and importing goods, clients and employees.
 #include "MasterFixture.h"
-#include "Shots.h"
+#include "SourceDir.h"
 
 #include "data/TextCodec.h"
 #include "masterdata/DictSets.h"

@@ -1,15 +1,10 @@
 #pragma once
 // Writes a picture of a window for people to look at (./dev shots puts them in shots/).
+#include "SourceDir.h"
+
 #include <QDir>
 #include <QString>
 #include <QWidget>
-
-// The source tree (set by CTest; ./dev test and ./dev shots run through it).
-inline QString SourceDir()
-{
-    const QString dir = qEnvironmentVariable("LZJXC_SOURCE_DIR");
-    return dir.isEmpty() ? QStringLiteral(".") : dir;
-}
 
 inline QString ShotsDirectory()
 {
