@@ -955,19 +955,19 @@ QStringList TRenderedPage::Texts() const
 
 TRenderedReport RenderReport(const TReport& report, const TReportData& data) { return TRenderer(report, data).Run(); }
 
-QFont MakeFont(const TFontSpec& spec, double pxPerMm, double logicalDpi)
+QFont MakeFont(const TFontSpec& font, double pxPerMm, double logicalDpi)
 {
     QFont f;
     QStringList families = ReportFontFamilies();
-    if (!spec.Family.isEmpty())
-        families.prepend(spec.Family);
+    if (!font.Family.isEmpty())
+        families.prepend(font.Family);
     f.setFamilies(families);
     f.setHintingPreference(QFont::PreferNoHinting);
-    // spec.Size points must come out as spec.Size/72 inch at pxPerMm, whatever the device thinks.
-    f.setPointSizeF(std::max(0.5, spec.Size * pxPerMm * 25.4 / logicalDpi));
-    f.setBold(spec.Bold);
-    f.setItalic(spec.Italic);
-    f.setUnderline(spec.Underline);
+    // font.Size points must come out as font.Size/72 inch at pxPerMm, whatever the device thinks.
+    f.setPointSizeF(std::max(0.5, font.Size * pxPerMm * 25.4 / logicalDpi));
+    f.setBold(font.Bold);
+    f.setItalic(font.Italic);
+    f.setUnderline(font.Underline);
     return f;
 }
 

@@ -88,7 +88,7 @@ TRenderedReport RenderReport(const TReport& report, const TReportData& data);
 // Gap between a text item's text and its left and right edges, mm.
 constexpr double kTextGapMm = 0.5;
 // The QFont of a TFontSpec for drawing at pxPerMm on a device of logicalDpi.
-QFont MakeFont(const TFontSpec& spec, double pxPerMm = 600 / 25.4, double logicalDpi = 600);
+QFont MakeFont(const TFontSpec& font, double pxPerMm = 600 / 25.4, double logicalDpi = 600);
 // Height in mm the text needs inside width mm (word-wrapped when wrap).
 double MeasureTextHeight(const QString& text, const TFontSpec& font, double widthMm, bool wrap);
 
