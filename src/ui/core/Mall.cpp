@@ -3,6 +3,9 @@
 #include "core/Operator.h"
 #include "data/Database.h"
 #include "data/Helpers.h"
+#include "masterdata/DictSets.h"
+#include "masterdata/InfoListFrm.h"
+#include "masterdata/MasterDataWindows.h"
 
 namespace {
 Tmall* theMall = nullptr;
@@ -45,37 +48,62 @@ void Tmall::ShowWareList()
 void Tmall::ShowEmployeeList()
 {
     CheckRight(11);
-    NotAvailable(QStringLiteral("员工"));
+    InstallMasterDataWindows();
+    OpenInfoList<TEmployeeList>();
 }
 
 void Tmall::ShowHouseList()
 {
     CheckRight(12);
-    NotAvailable(QStringLiteral("仓库及店铺"));
+    InstallMasterDataWindows();
+    OpenInfoList<THouseList>();
 }
 
 void Tmall::ShowBankList()
 {
     CheckRight(52);
-    NotAvailable(QStringLiteral("现金银行"));
+    InstallMasterDataWindows();
+    OpenInfoList<TBankList>();
 }
 
 void Tmall::ShowBizhongList()
 {
     CheckRight(63);
-    NotAvailable(QStringLiteral("币种设置"));
+    InstallMasterDataWindows();
+    OpenInfoList<TBizhongList>();
 }
 
 void Tmall::ShowSizeList()
 {
     CheckRight(64);
-    NotAvailable(QStringLiteral("尺码设置"));
+    InstallMasterDataWindows();
+    OpenInfoList<TSizeList>();
 }
 
-void Tmall::ShowShldinItemList() { NotAvailable(QStringLiteral("应收项目")); }
-void Tmall::ShowShldoutItemList() { NotAvailable(QStringLiteral("应付项目")); }
-void Tmall::ShowIncomeItemList() { NotAvailable(QStringLiteral("其他收入项目")); }
-void Tmall::ShowOutlayItemList() { NotAvailable(QStringLiteral("其他支出项目")); }
+void Tmall::ShowShldinItemList()
+{
+    // Anyone may look at the finance items; their list object asks for right 15 to change them.
+    InstallMasterDataWindows();
+    OpenInfoList<TShldinItemList>();
+}
+
+void Tmall::ShowShldoutItemList()
+{
+    InstallMasterDataWindows();
+    OpenInfoList<TShldoutItemList>();
+}
+
+void Tmall::ShowIncomeItemList()
+{
+    InstallMasterDataWindows();
+    OpenInfoList<TIncomeItemList>();
+}
+
+void Tmall::ShowOutlayItemList()
+{
+    InstallMasterDataWindows();
+    OpenInfoList<TOutlayItemList>();
+}
 
 bool Tmall::OpenBuyBill(QWidget*, int)
 {
