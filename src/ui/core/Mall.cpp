@@ -6,6 +6,8 @@
 #include "masterdata/DictSets.h"
 #include "masterdata/InfoListFrm.h"
 #include "masterdata/MasterDataWindows.h"
+#include "masterdata/WareListFrm.h"
+#include "masterdata/PartnerListFrm.h"
 
 namespace {
 Tmall* theMall = nullptr;
@@ -30,19 +32,20 @@ void Tmall::NotAvailable(const QString& caption)
 void Tmall::ShowClientList()
 {
     CheckRight(9);
-    NotAvailable(QStringLiteral("客户资料"));
+    OpenClientList();
 }
 
 void Tmall::ShowSupplierList()
 {
     CheckRight(10);
-    NotAvailable(QStringLiteral("供货商"));
+    OpenSupplierList();
 }
 
 void Tmall::ShowWareList()
 {
     CheckRight(14);
-    NotAvailable(QStringLiteral("货物资料"));
+    InstallMasterDataWindows();
+    OpenWareList();
 }
 
 void Tmall::ShowEmployeeList()

@@ -32,6 +32,9 @@ template class TDictEditorFrm<RBizhong>;
 template class TDictEditorFrm<RBank>;
 template class TDictEditorFrm<RSize>;
 template class TDictEditorFrm<RFnItem>;
+template class TDictEditorFrm<RWare>;
+template class TDictEditorFrm<RSupplier>;
+template class TDictEditorFrm<RClient>;
 
 QFormLayout* AddEditorForm(TADlgFrm* dlg)
 {

@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TInfoListFrm::TInfoListFrm(std::unique_ptr<TInfoList> list, QWidget* parent)
-    : TaFrm(QStringLiteral("InfoListFrm"), parent), m_list(std::move(list))
+TInfoListFrm::TInfoListFrm(std::unique_ptr<TInfoList> list, QWidget* parent, const QString& name)
+    : TaFrm(name, parent), m_list(std::move(list))
 {
     const TListInfo& info = m_list->Info();
     setWindowTitle(info.Caption);
@@ -39,7 +39,7 @@ TInfoListFrm::TInfoListFrm(std::unique_ptr<TInfoList> list, QWidget* parent)
     connect(closeAction, &QAction::triggered, this, &QWidget::close);
     outer->addWidget(m_toolbar);
 
-    auto* searchRow = new QHBoxLayout;
+    auto* searchRow = m_searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(8, 6, 8, 6);
     searchRow->addWidget(new QLabel(QStringLiteral("搜索"), this));
     m_search = new TqdEdit(this);
@@ -49,7 +49,11 @@ TInfoListFrm::TInfoListFrm(std::unique_ptr<TInfoList> list, QWidget* parent)
     outer->addLayout(searchRow);
 
     m_grid = new TqdDBGrid(this);
-    outer->addWidget(m_grid, 1);
+    m_center = new QHBoxLayout;
+    m_center->setContentsMargins(0, 0, 0, 0);
+    m_center->setSpacing(4);
+    m_center->addWidget(m_grid, 1);
+    outer->addLayout(m_center, 1);
 
     auto* statusRow = new QHBoxLayout;
     statusRow->setContentsMargins(8, 4, 8, 4);
@@ -85,6 +89,8 @@ TInfoListFrm::~TInfoListFrm()
 
 // Room for the toolbar, a few columns and a screenful of rows.
 QSize TInfoListFrm::sizeHint() const { return QSize(640, 460).expandedTo(TaFrm::sizeHint()); }
+
+void TInfoListFrm::AddLeftPanel(QWidget* panel) { m_center->insertWidget(0, panel); }
 
 QAction* TInfoListFrm::AddTool(const QString& text, void (TInfoListFrm::*run)())
 {

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QToolBar;
 class TInfoList;
@@ -16,8 +17,10 @@ class TqdEdit;
 class TInfoListFrm : public TaFrm {
     Q_OBJECT
 public:
-    // Takes the list object; the window opens all its rows and frees it when closed.
-    explicit TInfoListFrm(std::unique_ptr<TInfoList> list, QWidget* parent = nullptr);
+    // Takes the list object; the window opens all its rows and frees it when closed. Richer
+    // list windows pass their own name (the help topic).
+    explicit TInfoListFrm(std::unique_ptr<TInfoList> list, QWidget* parent = nullptr,
+                          const QString& name = QStringLiteral("InfoListFrm"));
     ~TInfoListFrm() override;
 
     TInfoList* List() const { return m_list.get(); }
@@ -36,11 +39,17 @@ public:
     void SortRows();
     void PrintRows();
     // The search box's change: narrows the list and tells the status line.
-    void SearchChanged(const QString& text);
+    virtual void SearchChanged(const QString& text);
+
+protected:
+    // Puts a panel (e.g. a tree that narrows the rows) to the left of the grid.
+    void AddLeftPanel(QWidget* panel);
+    // The row of the search label and box (richer windows add a field choice).
+    QHBoxLayout* SearchRow() const { return m_searchRow; }
+    void UpdateCount();
 
 private:
     QAction* AddTool(const QString& text, void (TInfoListFrm::*run)());
-    void UpdateCount();
 
     std::unique_ptr<TInfoList> m_list;
     QToolBar* m_toolbar;
@@ -48,6 +57,8 @@ private:
     TqdEdit* m_search;
     QLabel* m_status;
     QLabel* m_count;
+    QHBoxLayout* m_center;
+    QHBoxLayout* m_searchRow;
 };
 
 // Opens a list window on a fresh list object of this kind.

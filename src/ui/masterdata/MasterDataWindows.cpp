@@ -1,6 +1,8 @@
 #include "MasterDataWindows.h"
 
 #include "DictEditors.h"
+#include "PartnerEditors.h"
+#include "WareEditorFrm.h"
 #include "masterdata/DictSets.h"
 #include "reports/ReportPrint.h"
 
@@ -38,5 +40,7 @@ void InstallMasterDataWindows()
     InstallEditor<TShldoutItemList, TFnItemEditorFrm>();
     InstallEditor<TIncomeItemList, TFnItemEditorFrm>();
     InstallEditor<TOutlayItemList, TFnItemEditorFrm>();
+    InstallPartnerEditors();
+    InstallEditor<TWareList, TWareEditorFrm>();
     SetListPrintHook([](const QList<TDataSet*>& sets, int group) { PrintDataSets(sets, group); });
 }

@@ -1,0 +1,441 @@
+// The supplier and client list windows, their editors and the district picker, driven as the
+// operator would, on both engines.
+#include "DbTest.h"
+#include "Shots.h"
+
+#include "core/Mall.h"
+#include "core/Operator.h"
+#include "core/QdControls.h"
+#include "data/Database.h"
+#include "data/Errors.h"
+#include "masterdata/CodeTree.h"
+#include "masterdata/MasterDataWindows.h"
+#include "masterdata/PartnerEditors.h"
+#include "masterdata/PartnerListFrm.h"
+#include "masterdata/PartnerSet.h"
+#include "reports/QdDBGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolBar>
+#include <QTreeView>
+
+#include <functional>
+
+namespace {
+
+class TOperatorScope {
+public:
+    explicit TOperatorScope(const QString& loginId, const QString& rights = QString()) : m_saved(CurrentOperator())
+    {
+        CurrentOperator() = TOperator();
+        CurrentOperator().LoginId = loginId;
+        CurrentOperator().Rights = rights;
+    }
+    ~TOperatorScope() { CurrentOperator() = m_saved; }
+
+private:
+    TOperator m_saved;
+};
+
+// Plays the operator on a shown editor instead of a modal loop; the editor counts as
+// confirmed when it closed with OK.
+class TEditorDriver {
+public:
+    explicit TEditorDriver(std::function<void(TADlgFrm&)> play) : m_saved(DictEditorRunner())
+    {
+        DictEditorRunner() = [this, play](TADlgFrm& f) {
+            ++Runs;
+            f.show();
+            play(f);
+            return f.result() == QDialog::Accepted && !f.isVisible();
+        };
+    }
+    ~TEditorDriver() { DictEditorRunner() = m_saved; }
+    int Runs = 0;
+
+private:
+    std::function<bool(TADlgFrm&)> m_saved;
+};
+
+// Picks the district with this code in the district picker and presses 确定.
+class TPickerDriver {
+public:
+    explicit TPickerDriver(const QString& code) : m_saved(DistPickerRunner())
+    {
+        DistPickerRunner() = [this, code](TDistPickerFrm& p) {
+            ++Runs;
+            p.show();
+            StartCode = p.Tree()->SelectedRow().Code;
+            EXPECT_EQ(p.windowTitle(), QStringLiteral("选择"));
+            EXPECT_TRUE(p.SelectCode(code));
+            p.OkButton()->click();
+            return p.result() == QDialog::Accepted;
+        };
+    }
+    ~TPickerDriver() { DistPickerRunner() = m_saved; }
+    int Runs = 0;
+    QString StartCode;
+
+private:
+    std::function<bool(TDistPickerFrm&)> m_saved;
+};
+
+TqdEdit* Edit(TADlgFrm& f, const char* name) { return f.findChild<TqdEdit*>(QString::fromLatin1(name)); }
+
+template <class TFrm>
+TFrm* OpenFrm()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TFrm*>(w); f && f->isVisible())
+            return f;
+    return nullptr;
+}
+
+QAction* Tool(TInfoListFrm* f, const QString& text)
+{
+    for (QAction* a : f->ToolBar()->actions())
+        if (a->text() == text)
+            return a;
+    ADD_FAILURE() << "no tool " << text.toStdString();
+    static QAction none;
+    return &none;
+}
+
+QVariant Value(const QString& sql) { return Database().Scalar(sql); }
+
+class PartnerWindows : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        InstallMasterDataWindows();
+        prompter.DefaultAnswer = false;
+    }
+    void TearDown() override
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TInfoListFrm*>(w))
+                windows << w;
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
+        DbTest::TearDown();
+    }
+    // 华东 (1.) with 杭州 (1.1.) below it, and 华南 (2.).
+    void AddDistricts()
+    {
+        Db().Execute(QStringLiteral("insert into districts(Id, Code, Name, SlfId, PrtId) values (1, '1.', '华东', 1, 0)"));
+        Db().Execute(QStringLiteral("insert into districts(Id, Code, Name, SlfId, PrtId) values (2, '1.1.', '杭州', 2, 1)"));
+        Db().Execute(QStringLiteral("insert into districts(Id, Code, Name, SlfId, PrtId) values (3, '2.', '华南', 3, 0)"));
+    }
+    void AddClient(int id, const QString& name, const QVariant& district, const QString& tel = QString())
+    {
+        Db().Execute(QStringLiteral("insert into client(Id, Name, Tel, DistrictId) values (:Id, :Name, :Tel, :D)"),
+                     {{QStringLiteral("Id"), id}, {QStringLiteral("Name"), name}, {QStringLiteral("Tel"), tel},
+                      {QStringLiteral("D"), district}});
+    }
+    TOperatorScope sa{QStringLiteral("sa")};
+};
+
+} // namespace
+
+TEST_P(PartnerWindows, SupplierAddEditDeleteThroughTheEditor)
+{
+    Db().Execute(QStringLiteral("insert into supplier(Id, Name, Lawman) values (5, '宏达贸易', '张三')"));
+    Mall().ShowSupplierList();
+    auto* f = OpenFrm<TInfoListFrm>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("供货商"));
+    EXPECT_EQ(f->objectName(), QStringLiteral("SupplierListFrm"));
+    EXPECT_EQ(f->Grid()->LayoutId(), 116);
+    EXPECT_EQ(f->Grid()->model()->rowCount(), 1);
+
+    {
+        TEditorDriver driver([](TADlgFrm& e) {
+            EXPECT_EQ(e.objectName(), QStringLiteral("SupplierEditorFrm"));
+            EXPECT_EQ(e.windowTitle(), QStringLiteral("新建"));
+            Edit(e, "NameEdit")->setText(QStringLiteral("  光明文具  "));
+            Edit(e, "LookIdEdit")->setText(QStringLiteral("gmwj"));
+            Edit(e, "TelEdit")->setText(QStringLiteral("0571-5555"));
+            Edit(e, "FaxEdit")->setText(QStringLiteral("0571-6666"));
+            Edit(e, "BankIdEdit")->setText(QStringLiteral("6222-01"));
+            Edit(e, "EmailEdit")->setText(QStringLiteral("gm@example.com"));
+            e.OkButton()->click();
+        });
+        Tool(f, QStringLiteral("添加"))->trigger();
+        EXPECT_EQ(driver.Runs, 1);
+    }
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from supplier")).toInt(), 2);
+    EXPECT_EQ(Value(QStringLiteral("select Fax from supplier where Name='光明文具'")).toString(), QStringLiteral("0571-6666"));
+    EXPECT_EQ(Value(QStringLiteral("select Email from supplier where Name='光明文具'")).toString(), QStringLiteral("gm@example.com"));
+    EXPECT_EQ(f->Grid()->model()->rowCount(), 2);
+
+    // An edit shows the stored values under the supplier's name and keeps the legal
+    // representative the editor has no field for.
+    ASSERT_TRUE(f->List()->Set()->DataSet()->Locate(QStringLiteral("Id"), 5));
+    {
+        TEditorDriver driver([](TADlgFrm& e) {
+            EXPECT_EQ(e.windowTitle(), QStringLiteral("宏达贸易"));
+            EXPECT_EQ(Edit(e, "NameEdit")->text(), QStringLiteral("宏达贸易"));
+            Edit(e, "LinkmanEdit")->setText(QStringLiteral("李经理"));
+            e.OkButton()->click();
+        });
+        Q_EMIT f->Grid()->doubleClicked(f->Grid()->currentIndex());
+        EXPECT_EQ(driver.Runs, 1);
+    }
+    EXPECT_EQ(Value(QStringLiteral("select Linkman from supplier where Id=5")).toString(), QStringLiteral("李经理"));
+    EXPECT_EQ(Value(QStringLiteral("select Lawman from supplier where Id=5")).toString(), QStringLiteral("张三"));
+    EXPECT_EQ(f->List()->CurrentValues().value(QStringLiteral("Linkman")).toString(), QStringLiteral("李经理"));
+
+    prompter.Answers << true;
+    Tool(f, QStringLiteral("删除"))->trigger();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from supplier where Id=5")).toInt(), 0);
+    EXPECT_EQ(f->Grid()->model()->rowCount(), 1);
+}
+
+TEST_P(PartnerWindows, SupplierUsedOnABillIsNotDeleted)
+{
+    Db().Execute(QStringLiteral("insert into supplier(Id, Name) values (7, '宏达贸易')"));
+    Db().Execute(QStringLiteral("insert into warehouse(Id, Name) values (1, '总仓')"));
+    Db().Execute(QStringLiteral("insert into buy(Id, Code, BizDate, Billman, HouseId, TypeId, ClientId) values (1, 'CG00000001', :D, 'sa', 1, 1, 7)"),
+                 {{QStringLiteral("D"), QDate(2026, 3, 1)}});
+    Mall().ShowSupplierList();
+    auto* f = OpenFrm<TInfoListFrm>();
+    ASSERT_NE(f, nullptr);
+    prompter.Answers << true;
+    f->DeleteRow();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from supplier where Id=7")).toInt(), 1);
+    EXPECT_EQ(f->Grid()->model()->rowCount(), 1);
+    ASSERT_EQ(prompter.All.size(), 2);
+    EXPECT_TRUE(prompter.All[1].Text.startsWith(RefusedDeleteText())) << prompter.All[1].Text.toStdString();
+}
+
+TEST_P(PartnerWindows, ClientAddWithDistrictEditAndDelete)
+{
+    AddDistricts();
+    Mall().ShowClientList();
+    auto* f = OpenFrm<TClientListFrm>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("客户资料"));
+    EXPECT_EQ(f->Grid()->LayoutId(), 115);
+
+    {
+        TPickerDriver picker(QStringLiteral("1.1."));
+        TEditorDriver driver([&picker](TADlgFrm& e) {
+            EXPECT_EQ(e.objectName(), QStringLiteral("ClientEditorFrm"));
+            EXPECT_EQ(e.windowTitle(), QStringLiteral("新建"));
+            auto& c = static_cast<TClientEditorFrm&>(e);
+            EXPECT_TRUE(c.DistEdit->isReadOnly());
+            Edit(e, "NameEdit")->setText(QStringLiteral("西湖商行"));
+            c.DistButton->click();
+            EXPECT_EQ(picker.Runs, 1);
+            EXPECT_EQ(c.DistEdit->text(), QStringLiteral("杭州"));
+            EXPECT_EQ(c.DistrictCode(), QStringLiteral("1.1."));
+            e.OkButton()->click();
+        });
+        Tool(f, QStringLiteral("添加"))->trigger();
+        EXPECT_EQ(driver.Runs, 1);
+    }
+    EXPECT_EQ(Value(QStringLiteral("select DistrictId from client where Name='西湖商行'")).toInt(), 2);
+    EXPECT_EQ(f->List()->CurrentValues().value(QStringLiteral("DistName")).toString(), QStringLiteral("杭州"));
+
+    // A client without a chosen district is stored without one.
+    {
+        TEditorDriver driver([](TADlgFrm& e) {
+            Edit(e, "NameEdit")->setText(QStringLiteral("散客"));
+            e.OkButton()->click();
+        });
+        f->AddRow();
+    }
+    EXPECT_TRUE(Value(QStringLiteral("select DistrictId from client where Name='散客'")).isNull());
+
+    // Editing opens the picker on the client's own district; moving it to 华南 stores that.
+    ASSERT_TRUE(f->List()->Set()->DataSet()->Locate(QStringLiteral("Name"), QStringLiteral("西湖商行")));
+    {
+        TPickerDriver picker(QStringLiteral("2."));
+        TEditorDriver driver([&picker](TADlgFrm& e) {
+            auto& c = static_cast<TClientEditorFrm&>(e);
+            EXPECT_EQ(c.DistEdit->text(), QStringLiteral("杭州"));
+            c.DistButton->click();
+            EXPECT_EQ(picker.StartCode, QStringLiteral("1.1."));
+            e.OkButton()->click();
+        });
+        f->EditRow();
+    }
+    EXPECT_EQ(Value(QStringLiteral("select DistrictId from client where Name='西湖商行'")).toInt(), 3);
+
+    prompter.Answers << true;
+    f->DeleteRow();
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from client where Name='西湖商行'")).toInt(), 0);
+}
+
+// 确定 with an empty name shows the message, keeps the editor open with its input, and the
+// list untouched; a name then saves.
+TEST_P(PartnerWindows, EmptyNameKeepsEachEditorOpen)
+{
+    struct Case {
+        const char* Table;
+        QString Caption;
+        std::function<void()> Open;
+    };
+    const QList<Case> cases = {
+        {"supplier", QStringLiteral("供货商"), [] { Mall().ShowSupplierList(); }},
+        {"client", QStringLiteral("客户资料"), [] { Mall().ShowClientList(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Table);
+        prompter.ClearShown();
+        c.Open();
+        TInfoListFrm* f = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* l = qobject_cast<TInfoListFrm*>(w); l && l->isVisible() && l->windowTitle() == c.Caption)
+                f = l;
+        ASSERT_NE(f, nullptr);
+        const QString count = QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(c.Table));
+        TEditorDriver driver([&](TADlgFrm& e) {
+            Edit(e, "NameEdit")->setText(QStringLiteral("   "));
+            Edit(e, "TelEdit")->setText(QStringLiteral("0571-1"));
+            e.OkButton()->click();
+            EXPECT_TRUE(e.isVisible());
+            ASSERT_EQ(prompter.All.size(), 1);
+            EXPECT_EQ(prompter.All[0].Kind, QStringLiteral("info"));
+            EXPECT_EQ(prompter.All[0].Text, QStringLiteral("\r\n名称不能为空\t"));
+            EXPECT_EQ(Edit(e, "TelEdit")->text(), QStringLiteral("0571-1"));
+            EXPECT_EQ(Value(count).toInt(), 0);
+            Edit(e, "NameEdit")->setText(QStringLiteral("新单位"));
+            e.OkButton()->click();
+        });
+        f->AddRow();
+        EXPECT_EQ(driver.Runs, 1);
+        EXPECT_EQ(Value(count).toInt(), 1);
+    }
+}
+
+// Selecting a district lists its clients and those of the districts below it; no selection
+// lists all; a client whose district is gone shows an empty 区域.
+TEST_P(PartnerWindows, DistrictTreeNarrowsTheClients)
+{
+    AddDistricts();
+    AddClient(1, QStringLiteral("西湖商行"), 2);
+    AddClient(2, QStringLiteral("东方百货"), 1);
+    AddClient(3, QStringLiteral("南海批发"), 3);
+    AddClient(4, QStringLiteral("散客"), QVariant(QMetaType(QMetaType::Int)));
+    Mall().ShowClientList();
+    auto* f = OpenFrm<TClientListFrm>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Grid()->model()->rowCount(), 4);
+    EXPECT_EQ(f->Tree()->RealCount(), 3);
+
+    f->SelectDistrict(QStringLiteral("1."));
+    EXPECT_EQ(f->Grid()->model()->rowCount(), 2);
+    EXPECT_EQ(f->CountLabel()->text(), QStringLiteral("共 2 条记录"));
+    f->SelectDistrict(QStringLiteral("1.1."));
+    EXPECT_EQ(f->Grid()->model()->rowCount(), 1);
+    // As the operator clicks it in the tree.
+    f->TreeView()->setCurrentIndex(f->TreeView()->model()->index(1, 0));
+    EXPECT_EQ(f->Tree()->SelectedRow().Name, QStringLiteral("华南"));
+    EXPECT_EQ(f->Grid()->model()->rowCount(), 1);
+    f->SelectDistrict(QString());
+    EXPECT_EQ(f->Grid()->model()->rowCount(), 4);
+
+    // A district removed elsewhere: 刷新 reads the tree again, the client shows no district.
+    RDistricts rest;
+    for (const RDistrict& d : ReadTreeRows(DistTreeKind()))
+        if (d.Id != 3)
+            rest << d;
+    ASSERT_TRUE(TDistrictSet::SaveTree(rest));
+    f->ReloadTree();
+    EXPECT_EQ(f->Tree()->RealCount(), 2);
+    f->RefreshRows();
+    ASSERT_TRUE(f->List()->Set()->DataSet()->Locate(QStringLiteral("Id"), 3));
+    EXPECT_EQ(f->List()->CurrentValues().value(QStringLiteral("DistName")).toString(), QString());
+    EXPECT_EQ(f->List()->CurrentValues().value(QStringLiteral("Name")).toString(), QStringLiteral("南海批发"));
+}
+
+// A double click picks a district without sub-districts only; 确定 closes only when the caller
+// accepts the district.
+TEST_P(PartnerWindows, DistrictPickerHandsOverTheSelectedDistrict)
+{
+    AddDistricts();
+    QStringList picked;
+    bool accept = false;
+    TDistPickerFrm picker(QString(), [&](const RDistrict& d) {
+        picked << d.Code + d.Name;
+        return accept;
+    });
+    picker.show();
+    QTreeView* view = picker.View();
+    const QModelIndex east = view->model()->index(0, 0);
+    const QModelIndex hangzhou = view->model()->index(0, 0, east);
+    ASSERT_TRUE(hangzhou.isValid());
+
+    view->setCurrentIndex(east);
+    Q_EMIT view->doubleClicked(east);
+    EXPECT_TRUE(picked.isEmpty()); // has 杭州 below it: the click only opens or closes it
+
+    picker.OkButton()->click(); // the caller refuses: the picker stays
+    EXPECT_EQ(picked, QStringList{QStringLiteral("1.华东")});
+    EXPECT_TRUE(picker.isVisible());
+
+    accept = true;
+    view->setCurrentIndex(hangzhou);
+    Q_EMIT view->doubleClicked(hangzhou);
+    EXPECT_EQ(picked.last(), QStringLiteral("1.1.杭州"));
+    EXPECT_EQ(picker.result(), QDialog::Accepted);
+    EXPECT_FALSE(picker.isVisible());
+}
+
+TEST_P(PartnerWindows, MissingRightOpensNothing)
+{
+    struct Case {
+        const char* Right;
+        std::function<void()> Open;
+    };
+    const QList<Case> cases = {
+        {"(10)", [] { Mall().ShowSupplierList(); }},
+        {"(9)", [] { Mall().ShowClientList(); }},
+    };
+    TOperatorScope clerk(QStringLiteral("clerk"), QStringLiteral(",11,14,"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Right);
+        prompter.ClearShown();
+        EXPECT_THROW(c.Open(), EAbort);
+        EXPECT_EQ(OpenFrm<TInfoListFrm>(), nullptr);
+        ASSERT_EQ(prompter.All.size(), 1);
+        EXPECT_TRUE(prompter.All[0].Text.contains(QString::fromLatin1(c.Right))) << prompter.All[0].Text.toStdString();
+    }
+}
+
+TEST_P(PartnerWindows, Shots)
+{
+    if (IsPg())
+        GTEST_SKIP() << "the pictures come from the SQLite run";
+    AddDistricts();
+    AddClient(1, QStringLiteral("西湖商行"), 2, QStringLiteral("0571-88886666"));
+    AddClient(2, QStringLiteral("东方百货"), 1, QStringLiteral("0571-87654321"));
+    AddClient(3, QStringLiteral("南海批发"), 3, QStringLiteral("020-12345678"));
+    Db().Execute(QStringLiteral("update client set Linkman='王五', Addr='杭州市西湖区文三路8号' where Id=1"));
+    Mall().ShowClientList();
+    auto* f = OpenFrm<TClientListFrm>();
+    ASSERT_NE(f, nullptr);
+    f->SelectDistrict(QStringLiteral("1."));
+    SaveShot(f, QStringLiteral("client_list"));
+
+    ASSERT_TRUE(f->List()->Set()->DataSet()->Locate(QStringLiteral("Id"), 1));
+    TEditorDriver driver([](TADlgFrm& e) {
+        SaveShot(&e, QStringLiteral("client_editor"));
+        e.reject();
+    });
+    f->EditRow();
+    EXPECT_EQ(driver.Runs, 1);
+
+    TDistPickerFrm picker(QStringLiteral("1.1."), [](const RDistrict&) { return true; });
+    picker.show();
+    SaveShot(&picker, QStringLiteral("district_picker"));
+}
+
+INSTANTIATE_DB_TEST(PartnerWindows);

@@ -1,0 +1,611 @@
+// The goods list window with its category tree and the goods editor, driven as the operator
+// would, on both engines.
+#include "DbTest.h"
+#include "Shots.h"
+
+#include "core/Mall.h"
+#include "core/Operator.h"
+#include "core/QdControls.h"
+#include "data/Database.h"
+#include "data/Errors.h"
+#include "masterdata/CodeTree.h"
+#include "masterdata/MasterDataWindows.h"
+#include "masterdata/WareEditorFrm.h"
+#include "masterdata/WareListFrm.h"
+#include "masterdata/WareSet.h"
+#include "masterdata/WarecataEditFrm.h"
+#include "masterdata/WareReassignFrm.h"
+#include "reports/QdDBGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolBar>
+#include <QTreeView>
+
+#include <functional>
+
+namespace {
+
+class TRightsScope {
+public:
+    explicit TRightsScope(const QString& loginId, const QString& rights = QString()) : m_saved(CurrentOperator())
+    {
+        CurrentOperator() = TOperator();
+        CurrentOperator().LoginId = loginId;
+        CurrentOperator().Rights = rights;
+    }
+    ~TRightsScope() { CurrentOperator() = m_saved; }
+
+private:
+    TOperator m_saved;
+};
+
+// Plays the operator on the shown goods editor instead of a modal run.
+class TWareEditorDriver {
+public:
+    explicit TWareEditorDriver(std::function<void(TWareEditorFrm&)> play) : m_saved(DictEditorRunner())
+    {
+        DictEditorRunner() = [this, play](TADlgFrm& f) {
+            ++Runs;
+            auto* editor = qobject_cast<TWareEditorFrm*>(&f);
+            EXPECT_NE(editor, nullptr);
+            f.show();
+            if (editor)
+                play(*editor);
+            StayedOpen = f.isVisible();
+            return f.result() == QDialog::Accepted && !f.isVisible();
+        };
+    }
+    ~TWareEditorDriver() { DictEditorRunner() = m_saved; }
+    int Runs = 0;
+    bool StayedOpen = false;
+
+private:
+    std::function<bool(TADlgFrm&)> m_saved;
+};
+
+TWareListFrm* OpenWareFrm()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TWareListFrm*>(w); f && f->isVisible())
+            return f;
+    return nullptr;
+}
+
+QAction* ToolOf(TInfoListFrm* f, const QString& text)
+{
+    for (QAction* a : f->ToolBar()->actions())
+        if (a->text() == text)
+            return a;
+    ADD_FAILURE() << "no tool " << text.toStdString();
+    static QAction none;
+    return &none;
+}
+
+// Clicks the tree node with this name.
+void SelectNode(TWareListFrm* f, const QString& name)
+{
+    for (TCodeTree::Node* node : f->CataTree()->Nodes())
+        if (node->Row.Name == name) {
+            auto* model = static_cast<TCodeTreeModel*>(f->CataView()->model());
+            f->CataView()->setCurrentIndex(model->IndexOf(node));
+            return;
+        }
+    ADD_FAILURE() << "no node " << name.toStdString();
+}
+
+QStringList GridNames(TWareListFrm* f)
+{
+    QStringList names;
+    TDataSet* ds = f->Wares()->DataSet();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        names << ds->FieldByName(QStringLiteral("Name"))->AsString();
+    names.sort();
+    return names;
+}
+
+class WareListWindow : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        InstallMasterDataWindows();
+        prompter.DefaultAnswer = false;
+        // 食品 (1.) holds 饮料 (1.2.); 文具 (3.) stands alone. The code 1.20. would be a
+        // different category that a prefix test without the dot would wrongly take in.
+        Database().ExecSql(QStringLiteral("insert into wareclass(Id, Code, Name, SlfId, PrtId) values(1, '1.', '食品', 1, 0)"));
+        Database().ExecSql(QStringLiteral("insert into wareclass(Id, Code, Name, SlfId, PrtId) values(2, '1.2.', '饮料', 2, 1)"));
+        Database().ExecSql(QStringLiteral("insert into wareclass(Id, Code, Name, SlfId, PrtId) values(3, '3.', '文具', 3, 0)"));
+        AddWare(QStringLiteral("面包"), 1);
+        AddWare(QStringLiteral("可乐"), 2);
+        AddWare(QStringLiteral("铅笔"), 3);
+        AddWare(QStringLiteral("杂物"), 0);
+    }
+    void TearDown() override
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TWareListFrm*>(w) || qobject_cast<TADlgFrm*>(w))
+                windows << w;
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
+        DbTest::TearDown();
+    }
+    static void AddWare(const QString& name, int classId)
+    {
+        RWare w;
+        w.Name = name;
+        w.ClassId = classId;
+        w.Unit = QStringLiteral("个");
+        ASSERT_TRUE(TWareSet::SaveWare(w));
+    }
+    static QVariant WareValue(const QString& column, const QString& name)
+    {
+        return Database().Scalar(QStringLiteral("select %1 from ware where Name=:Name").arg(column), {{QStringLiteral("Name"), name}});
+    }
+    static int WareCount() { return Database().Scalar(QStringLiteral("select count(*) from ware")).toInt(); }
+    TRightsScope sa{QStringLiteral("sa")};
+};
+
+} // namespace
+
+TEST_P(WareListWindow, OpensWithTheCategoryTreeAndAllGoods)
+{
+    Mall().ShowWareList();
+    TWareListFrm* f = OpenWareFrm();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->objectName(), QStringLiteral("WareListFrm"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("货物资料"));
+    EXPECT_EQ(f->Grid()->LayoutId(), 114);
+    ASSERT_EQ(f->CataTree()->Roots().size(), 1u);
+    EXPECT_EQ(f->CataTree()->Roots()[0]->Row.Name, QStringLiteral("全部"));
+    ASSERT_NE(f->CataTree()->Selected(), nullptr);
+    EXPECT_EQ(f->CataTree()->Selected()->Row.Code, TreeCode::All);
+    EXPECT_EQ(f->Grid()->model()->rowCount(), 4);
+    EXPECT_EQ(f->CountLabel()->text(), QStringLiteral("共 4 条记录"));
+    // The root and "已分类" cannot be folded away.
+    auto* model = static_cast<TCodeTreeModel*>(f->CataView()->model());
+    const QModelIndex root = model->IndexOf(f->CataTree()->Roots()[0].get());
+    f->CataView()->collapse(root);
+    EXPECT_TRUE(f->CataView()->isExpanded(root));
+    SelectNode(f, QStringLiteral("食品"));
+    SaveShot(f, "ware_list");
+}
+
+TEST_P(WareListWindow, SelectingANodeNarrowsTheGoods)
+{
+    Mall().ShowWareList();
+    TWareListFrm* f = OpenWareFrm();
+    ASSERT_NE(f, nullptr);
+    struct Case {
+        QString Node;
+        QStringList Names; // sorted
+    };
+    const Case cases[] = {
+        {QStringLiteral("食品"), {QStringLiteral("可乐"), QStringLiteral("面包")}}, // with its sub-category
+        {QStringLiteral("饮料"), {QStringLiteral("可乐")}},
+        {QStringLiteral("文具"), {QStringLiteral("铅笔")}},
+        {QStringLiteral("未分类"), {QStringLiteral("杂物")}},
+        {QStringLiteral("已分类"), {QStringLiteral("可乐"), QStringLiteral("铅笔"), QStringLiteral("面包")}},
+        {QStringLiteral("全部"), {QStringLiteral("可乐"), QStringLiteral("杂物"), QStringLiteral("铅笔"), QStringLiteral("面包")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Node.toStdString());
+        SelectNode(f, c.Node);
+        QStringList expected = c.Names;
+        expected.sort();
+        EXPECT_EQ(GridNames(f), expected);
+        EXPECT_EQ(f->Grid()->model()->rowCount(), expected.size());
+        EXPECT_EQ(f->CountLabel()->text(), QStringLiteral("共 %1 条记录").arg(expected.size()));
+    }
+
+    // 刷新 of the tree keeps the selected category and its narrowing.
+    SelectNode(f, QStringLiteral("文具"));
+    f->ReloadTree();
+    ASSERT_NE(f->CataTree()->Selected(), nullptr);
+    EXPECT_EQ(f->CataTree()->Selected()->Row.Name, QStringLiteral("文具"));
+    EXPECT_EQ(GridNames(f), QStringList{QStringLiteral("铅笔")});
+}
+
+TEST_P(WareListWindow, AddEditDeleteThroughTheEditor)
+{
+    Mall().ShowWareList();
+    TWareListFrm* f = OpenWareFrm();
+    ASSERT_NE(f, nullptr);
+
+    // A new item starts in the selected category.
+    SelectNode(f, QStringLiteral("饮料"));
+    {
+        TWareEditorDriver driver([](TWareEditorFrm& e) {
+            EXPECT_EQ(e.windowTitle(), QStringLiteral("新建"));
+            EXPECT_EQ(e.CataEdit->text(), QStringLiteral("饮料"));
+            e.CodeEdit->setText(QStringLiteral("YL-01"));
+            e.NameBox->setEditText(QStringLiteral("橙汁 'O_%"));
+            e.UnitBox->setEditText(QStringLiteral("瓶"));
+            e.InPriceEdit->setText(QStringLiteral("2.5"));
+            e.OutPriceEdit->setText(QStringLiteral("3.8"));
+            e.CostBox->setCurrentIndex(2);
+            e.OkButton()->click();
+        });
+        ToolOf(f, QStringLiteral("添加"))->trigger();
+        EXPECT_EQ(driver.Runs, 1);
+    }
+    const QString juice = QStringLiteral("橙汁 'O_%");
+    ASSERT_EQ(WareCount(), 5);
+    EXPECT_EQ(WareValue(QStringLiteral("ClassId"), juice).toInt(), 2);
+    EXPECT_EQ(WareValue(QStringLiteral("Unit"), juice).toString(), QStringLiteral("瓶"));
+    EXPECT_DOUBLE_EQ(WareValue(QStringLiteral("OutPrice"), juice).toDouble(), 3.8);
+    EXPECT_EQ(WareValue(QStringLiteral("CostId"), juice).toInt(), 2);
+    // Shown at once in the narrowed grid.
+    EXPECT_EQ(GridNames(f), (QStringList{QStringLiteral("可乐"), juice}));
+
+    // Edit the row the grid is on: the editor shows it and the change is stored.
+    ASSERT_TRUE(f->Wares()->DataSet()->Locate(QStringLiteral("Name"), juice));
+    {
+        TWareEditorDriver driver([&juice](TWareEditorFrm& e) {
+            EXPECT_EQ(e.windowTitle(), juice);
+            EXPECT_EQ(e.NameBox->currentText(), juice);
+            EXPECT_EQ(e.CodeEdit->text(), QStringLiteral("YL-01"));
+            EXPECT_EQ(e.InPriceEdit->AsDouble(), 2.5);
+            EXPECT_EQ(e.CostBox->currentIndex(), 2);
+            e.InPriceEdit->setText(QStringLiteral("2.75"));
+            RWareCata stationery;
+            stationery.Id = 3;
+            stationery.Code = QStringLiteral("3.");
+            stationery.Name = QStringLiteral("文具");
+            e.SetCategory(stationery);
+            e.OkButton()->click();
+        });
+        Q_EMIT f->Grid()->doubleClicked(f->Grid()->currentIndex());
+        EXPECT_EQ(driver.Runs, 1);
+    }
+    ASSERT_EQ(WareCount(), 5);
+    EXPECT_DOUBLE_EQ(WareValue(QStringLiteral("InPrice"), juice).toDouble(), 2.75);
+    EXPECT_EQ(WareValue(QStringLiteral("ClassId"), juice).toInt(), 3);
+
+    // A new item while a pseudo-node is selected gets no category.
+    SelectNode(f, QStringLiteral("未分类"));
+    {
+        TWareEditorDriver driver([](TWareEditorFrm& e) {
+            EXPECT_TRUE(e.CataEdit->text().isEmpty());
+            e.NameBox->setEditText(QStringLiteral("散件"));
+            e.OkButton()->click();
+        });
+        ToolOf(f, QStringLiteral("添加"))->trigger();
+    }
+    EXPECT_TRUE(WareValue(QStringLiteral("ClassId"), QStringLiteral("散件")).isNull());
+
+    // Delete asks first; Cancel keeps the row, OK removes it from database and grid.
+    SelectNode(f, QStringLiteral("全部"));
+    ASSERT_TRUE(f->Wares()->DataSet()->Locate(QStringLiteral("Name"), juice));
+    prompter.ClearShown();
+    prompter.Answers << false << true;
+    ToolOf(f, QStringLiteral("删除"))->trigger();
+    EXPECT_EQ(WareCount(), 6);
+    ToolOf(f, QStringLiteral("删除"))->trigger();
+    EXPECT_EQ(WareCount(), 5);
+    ASSERT_GE(prompter.All.size(), 1);
+    EXPECT_EQ(prompter.All[0].Text, QStringLiteral("\r您确定要删除 %1 吗?\t\t").arg(juice));
+    EXPECT_FALSE(GridNames(f).contains(juice));
+    EXPECT_EQ(f->CountLabel()->text(), QStringLiteral("共 5 条记录"));
+}
+
+TEST_P(WareListWindow, InvalidInputKeepsTheEditorOpen)
+{
+    Mall().ShowWareList();
+    TWareListFrm* f = OpenWareFrm();
+    ASSERT_NE(f, nullptr);
+    struct Case {
+        const char* What;
+        std::function<void(TWareEditorFrm&)> Fill;
+        QString Message;
+        std::function<QWidget*(TWareEditorFrm&)> Focus;
+    };
+    const Case cases[] = {
+        {"blank name",
+         [](TWareEditorFrm& e) {
+             e.NameBox->setEditText(QStringLiteral("   "));
+             e.UnitBox->setEditText(QStringLiteral("箱"));
+         },
+         QStringLiteral("品名必须填写\t"), [](TWareEditorFrm& e) -> QWidget* { return e.NameBox; }},
+        {"no costing method",
+         [](TWareEditorFrm& e) {
+             e.NameBox->setEditText(QStringLiteral("胶水"));
+             e.CostBox->setCurrentIndex(-1);
+         },
+         QStringLiteral("必须选择一种成本核算法.\t"), [](TWareEditorFrm& e) -> QWidget* { return e.CostBox; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        prompter.ClearShown();
+        TWareEditorDriver driver([&c](TWareEditorFrm& e) {
+            e.activateWindow();
+            c.Fill(e);
+            e.OkButton()->click();
+            // The input stays for the operator to mend.
+            EXPECT_TRUE(e.isVisible());
+            QWidget* focus = e.focusWidget();
+            EXPECT_TRUE(focus && (focus == c.Focus(e) || c.Focus(e)->isAncestorOf(focus)));
+            if (std::string(c.What) == "blank name")
+                SaveShot(&e, "ware_editor");
+        });
+        ToolOf(f, QStringLiteral("添加"))->trigger();
+        EXPECT_EQ(driver.Runs, 1);
+        EXPECT_TRUE(driver.StayedOpen);
+        ASSERT_EQ(prompter.All.size(), 1);
+        EXPECT_EQ(prompter.All[0].Text, c.Message);
+        EXPECT_EQ(WareCount(), 4);
+    }
+}
+
+TEST_P(WareListWindow, MissingRightOpensNothing)
+{
+    TRightsScope clerk(QStringLiteral("clerk"), QStringLiteral(",11,12,"));
+    EXPECT_THROW(Mall().ShowWareList(), EAbort);
+    EXPECT_EQ(OpenWareFrm(), nullptr);
+    ASSERT_EQ(prompter.All.size(), 1);
+    EXPECT_TRUE(prompter.All[0].Text.contains(QStringLiteral("(14)"))) << prompter.All[0].Text.toStdString();
+}
+
+INSTANTIATE_DB_TEST(WareListWindow);
+
+namespace {
+
+// Plays the operator on the shown category window instead of a modal run.
+class TCataEditDriver {
+public:
+    explicit TCataEditDriver(std::function<void(TWarecataEditFrm&)> play) : m_saved(WarecataEditRunner())
+    {
+        WarecataEditRunner() = [this, play](TWarecataEditFrm& f) {
+            ++Runs;
+            f.show();
+            play(f);
+            return f.result() == QDialog::Accepted && !f.isVisible();
+        };
+    }
+    ~TCataEditDriver() { WarecataEditRunner() = m_saved; }
+    int Runs = 0;
+
+private:
+    std::function<bool(TWarecataEditFrm&)> m_saved;
+};
+
+TCodeTree::Node* NodeNamed(TCodeTree* tree, const QString& name)
+{
+    for (TCodeTree::Node* node : tree->Nodes())
+        if (node->Row.Name == name)
+            return node;
+    return nullptr;
+}
+
+} // namespace
+
+// 分类设置... from the goods list: add a sub-category, move one, delete one; the goods follow
+// and the list's tree shows the saved categories.
+TEST_P(WareListWindow, CategoryWindowSavesTheTreeAndTheListFollows)
+{
+    Mall().ShowWareList();
+    TWareListFrm* f = OpenWareFrm();
+    ASSERT_NE(f, nullptr);
+    {
+        TCataEditDriver driver([this](TWarecataEditFrm& e) {
+            EXPECT_EQ(e.windowTitle(), QStringLiteral("分类"));
+            // 文具 under 食品 by a drop; a drop of 食品 onto its own child is refused.
+            TCodeTree* tree = e.Tree();
+            EXPECT_FALSE(e.Editor().Drop(NodeNamed(tree, QStringLiteral("食品")), NodeNamed(tree, QStringLiteral("饮料"))));
+            EXPECT_TRUE(e.Editor().Drop(NodeNamed(tree, QStringLiteral("文具")), NodeNamed(tree, QStringLiteral("食品"))));
+            // A new sub-category of 饮料, named in the name box.
+            tree->Select(NodeNamed(tree, QStringLiteral("饮料")));
+            e.AddButton->click();
+            EXPECT_EQ(e.NameEdit->text(), QStringLiteral("新的分类"));
+            e.NameEdit->setText(QStringLiteral("果汁"));
+            Q_EMIT e.NameEdit->textEdited(e.NameEdit->text());
+            EXPECT_EQ(e.PathEdit->text(), QStringLiteral("食品\\饮料\\果汁\\"));
+            // 文具 goes again: its goods become unclassified.
+            tree->Select(NodeNamed(tree, QStringLiteral("文具")));
+            prompter.Answers << true;
+            e.DeleteButton->click();
+            EXPECT_EQ(NodeNamed(tree, QStringLiteral("文具")), nullptr);
+            SaveShot(&e, "ware_categories");
+            e.OkButton()->click();
+        });
+        f->EditCategories();
+        EXPECT_EQ(driver.Runs, 1);
+    }
+    EXPECT_EQ(Database().Scalar(QStringLiteral("select Code from wareclass where Name='果汁'")).toString(), QStringLiteral("1.2.3."));
+    EXPECT_EQ(Database().Scalar(QStringLiteral("select count(*) from wareclass where Name='文具'")).toInt(), 0);
+    EXPECT_TRUE(WareValue(QStringLiteral("ClassId"), QStringLiteral("铅笔")).isNull());
+    // The list's tree was read again.
+    ASSERT_NE(NodeNamed(f->CataTree(), QStringLiteral("果汁")), nullptr);
+    SelectNode(f, QStringLiteral("未分类"));
+    EXPECT_EQ(GridNames(f), (QStringList{QStringLiteral("杂物"), QStringLiteral("铅笔")}));
+}
+
+TEST_P(WareListWindow, BlankCategoryNameKeepsTheWindowOpen)
+{
+    TWarecataEditFrm e;
+    e.show();
+    e.Tree()->Select(NodeNamed(e.Tree(), QStringLiteral("饮料")));
+    e.NameEdit->setText(QStringLiteral("  "));
+    Q_EMIT e.NameEdit->textEdited(e.NameEdit->text());
+    e.OkButton()->click();
+    EXPECT_TRUE(e.isVisible());
+    ASSERT_EQ(prompter.All.size(), 1);
+    EXPECT_EQ(prompter.All[0].Text, QStringLiteral("\r\n分类名称不能是空白,必须填写.\t"));
+    EXPECT_EQ(Database().Scalar(QStringLiteral("select Name from wareclass where Id=2")).toString(), QStringLiteral("饮料"));
+}
+
+// "搜索" chooses the field, "值为" the text; nothing is narrowed before a field is chosen, the
+// text is matched literally, and the choice holds for the next goods window.
+TEST_P(WareListWindow, SearchInTheChosenField)
+{
+    Mall().ShowWareList();
+    TWareListFrm* f = OpenWareFrm();
+    ASSERT_NE(f, nullptr);
+    RWare odd;
+    odd.Name = QStringLiteral("50%折扣券");
+    odd.PartNo = QStringLiteral("A_1");
+    ASSERT_TRUE(TWareSet::SaveWare(odd));
+    f->RefreshRows();
+    ASSERT_EQ(f->Grid()->model()->rowCount(), 5);
+
+    // No field chosen (the choice outlives the window, so an earlier test may have made one).
+    f->SearchFieldBox()->setCurrentIndex(-1);
+    f->SearchEdit()->setText(QStringLiteral("面"));
+    EXPECT_EQ(f->Grid()->model()->rowCount(), 5);
+    f->SearchEdit()->clear();
+
+    struct Case {
+        QString Field; // as the drop-down shows it
+        QString Text;
+        QStringList Names; // sorted
+    };
+    const Case cases[] = {
+        {QStringLiteral("品名"), QStringLiteral("面"), {QStringLiteral("面包")}},
+        {QStringLiteral("品名"), QStringLiteral("%"), {QStringLiteral("50%折扣券")}},
+        {QStringLiteral("规格"), QStringLiteral("_"), {QStringLiteral("50%折扣券")}},
+        {QStringLiteral("规格"), QStringLiteral("A1"), {}},
+        {QStringLiteral("条形码"), QString(), {QStringLiteral("50%折扣券"), QStringLiteral("可乐"), QStringLiteral("杂物"),
+                                            QStringLiteral("铅笔"), QStringLiteral("面包")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString(c.Field + u' ' + c.Text).toStdString());
+        const int index = f->SearchFieldBox()->findText(c.Field);
+        ASSERT_GE(index, 0);
+        f->SearchFieldBox()->setCurrentIndex(index);
+        Q_EMIT f->SearchFieldBox()->activated(index);
+        f->SearchEdit()->setText(c.Text);
+        QStringList expected = c.Names;
+        expected.sort();
+        EXPECT_EQ(GridNames(f), expected);
+    }
+    // Combined with the tree: both narrowings hold.
+    f->SearchFieldBox()->setCurrentIndex(1);
+    Q_EMIT f->SearchFieldBox()->activated(1);
+    f->SearchEdit()->setText(QStringLiteral("乐"));
+    SelectNode(f, QStringLiteral("文具"));
+    EXPECT_TRUE(GridNames(f).isEmpty());
+    SelectNode(f, QStringLiteral("食品"));
+    EXPECT_EQ(GridNames(f), QStringList{QStringLiteral("可乐")});
+
+    delete f;
+    Mall().ShowWareList();
+    TWareListFrm* again = OpenWareFrm();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->SearchFieldBox()->currentText(), QStringLiteral("品名"));
+}
+
+namespace {
+
+class TReassignDriver {
+public:
+    explicit TReassignDriver(std::function<void(TWareReassignFrm&)> play) : m_saved(WareReassignRunner())
+    {
+        WareReassignRunner() = [this, play](TWareReassignFrm& f) {
+            ++Runs;
+            f.show();
+            play(f);
+            return f.result() == QDialog::Accepted && !f.isVisible();
+        };
+    }
+    ~TReassignDriver() { WareReassignRunner() = m_saved; }
+    int Runs = 0;
+
+private:
+    std::function<bool(TWareReassignFrm&)> m_saved;
+};
+
+RWareCata Cata(int id, const QString& code, const QString& name)
+{
+    RWareCata c;
+    c.Id = id;
+    c.Code = code;
+    c.Name = name;
+    return c;
+}
+
+} // namespace
+
+// 归类: the same category twice is refused with the window kept open; otherwise only the goods
+// directly in the first category move, and the list shows them moved.
+TEST_P(WareListWindow, ReassignMovesTheGoodsOfOneCategory)
+{
+    Mall().ShowWareList();
+    TWareListFrm* f = OpenWareFrm();
+    ASSERT_NE(f, nullptr);
+    {
+        TReassignDriver driver([this](TWareReassignFrm& e) {
+            EXPECT_EQ(e.windowTitle(), QStringLiteral("更换货品分类"));
+            EXPECT_EQ(e.FromEdit->text(), QStringLiteral("未分类"));
+            e.SetFrom(Cata(1, QStringLiteral("1."), QStringLiteral("食品")));
+            e.SetTo(Cata(1, QStringLiteral("1."), QStringLiteral("食品")));
+            e.OkButton()->click();
+            EXPECT_TRUE(e.isVisible());
+            ASSERT_EQ(prompter.All.size(), 1);
+            EXPECT_EQ(prompter.All[0].Text, QStringLiteral("两个分类相同, 请重新指定."));
+            e.SetTo(Cata(3, QStringLiteral("3."), QStringLiteral("文具")));
+            SaveShot(&e, "ware_reassign");
+            e.OkButton()->click();
+        });
+        ToolOf(f, QStringLiteral("归类"))->trigger();
+        EXPECT_EQ(driver.Runs, 1);
+    }
+    EXPECT_EQ(WareValue(QStringLiteral("ClassId"), QStringLiteral("面包")).toInt(), 3);
+    EXPECT_EQ(WareValue(QStringLiteral("ClassId"), QStringLiteral("可乐")).toInt(), 2); // sub-category stays
+    SelectNode(f, QStringLiteral("文具"));
+    EXPECT_EQ(GridNames(f), (QStringList{QStringLiteral("铅笔"), QStringLiteral("面包")}));
+
+    // The unclassified goods can be filed too.
+    {
+        TReassignDriver driver([](TWareReassignFrm& e) {
+            e.SetTo(Cata(2, QStringLiteral("1.2."), QStringLiteral("饮料")));
+            e.OkButton()->click();
+        });
+        ToolOf(f, QStringLiteral("归类"))->trigger();
+    }
+    EXPECT_EQ(WareValue(QStringLiteral("ClassId"), QStringLiteral("杂物")).toInt(), 2);
+}
+
+// The category picker behind the editor's "..." and the reassign fields: it opens on the given
+// category; "全部" and "已分类" cannot be taken, "未分类" only where it is offered.
+TEST_P(WareListWindow, CategoryPickerTakesRealNodesAndUnclassified)
+{
+    {
+        TWarecataPickFrm pick(2, nullptr);
+        pick.show();
+        ASSERT_NE(pick.Tree()->Selected(), nullptr);
+        EXPECT_EQ(pick.Selected().Name, QStringLiteral("饮料"));
+        EXPECT_EQ(NodeNamed(pick.Tree(), QStringLiteral("未分类")), nullptr); // the categories alone
+        pick.Tree()->Select(NodeNamed(pick.Tree(), QStringLiteral("文具")));
+        pick.OkButton()->click();
+        EXPECT_FALSE(pick.isVisible());
+        EXPECT_EQ(pick.Selected().Id, 3);
+    }
+    TWarecataPickFrm pick(0, nullptr, true);
+    pick.show();
+    EXPECT_EQ(pick.Selected().Code, TreeCode::Nulled);
+    for (const QString& name : {QStringLiteral("全部"), QStringLiteral("已分类")}) {
+        pick.Tree()->Select(NodeNamed(pick.Tree(), name));
+        pick.OkButton()->click();
+        EXPECT_TRUE(pick.isVisible()) << name.toStdString();
+    }
+    pick.Tree()->Select(NodeNamed(pick.Tree(), QStringLiteral("未分类")));
+    pick.OkButton()->click();
+    EXPECT_FALSE(pick.isVisible());
+
+    // Taken into the editor, "未分类" files the item nowhere.
+    RWare ware;
+    ware.ClassId = 1;
+    ware.CataName = QStringLiteral("食品");
+    TWareEditorFrm editor(ware, [](RWare&) { return true; });
+    EXPECT_EQ(editor.CataEdit->text(), QStringLiteral("食品"));
+    editor.SetCategory(pick.Selected());
+    EXPECT_TRUE(editor.CataEdit->text().isEmpty());
+    editor.NameBox->setEditText(QStringLiteral("试样"));
+    editor.show();
+    editor.OkButton()->click();
+    EXPECT_EQ(editor.Record().ClassId, 0);
+}
