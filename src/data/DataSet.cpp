@@ -77,7 +77,8 @@ TField::TField(TDataSet* ds, TFieldKind kind, QString name, int size, bool visib
 {
     if (kind == TFieldKind::Currency)
         DisplayFormat = QStringLiteral(",0.00");
-    DisplayWidth = Size > 0 ? std::min(Size, 40) : 10;
+    // Wide text columns start at a width that leaves room for the others; the operator widens them.
+    DisplayWidth = Size > 0 ? std::min(Size, 20) : 10;
 }
 
 TCurrencyField::TCurrencyField(TDataSet* ds, QString name, bool visible, QString label)

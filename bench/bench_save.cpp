@@ -1,0 +1,166 @@
+// Saving a 20-line sales bill with its shortage check, on the demo database and on one that
+// holds the same master data but no bills.
+#include "BenchDemo.h"
+
+#include "data/Helpers.h"
+#include "inventory/CostCalc.h"
+#include "inventory/StockCarrier.h"
+#include "inventory/StockCheck.h"
+#include "sales/SaleBill.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+
+namespace {
+QString EmptyPath()
+{
+    const QString path = QStringLiteral("/tmp/lzjxc-bench-empty-1.db");
+    if (!QFileInfo::exists(path)) {
+        BenchDemo::Generate(path + QStringLiteral(".tmp"), 1);
+        QFile::rename(path + QStringLiteral(".tmp"), path);
+    }
+    return path;
+}
+
+// Goods of a bill: spread over the range of the demo's goods (a typical bill), or its twenty
+// busiest items (the demo's popular goods have the lowest ids; each has about 1,500 lines).
+enum class Goods { Spread, Busiest };
+
+void SaveBills(benchmark::State& state, const QString& path, Goods goods, int minusStockMode = 1)
+{
+    BenchDemo::Session session(path);
+    GlobalOptions().MinusStockMode = minusStockMode; // 1: the check runs, shortages only warn
+    TStockShortageViewScope quiet([](TStockCheckSet&) {});
+    const int house = 1; // the demo's busiest warehouse
+    RSale bill;
+    bill.BizDate = QDate::currentDate();
+    bill.HouseId = house;
+    bill.ClientId = 1;
+    bill.SalemanId = 1;
+    bill.TypeId = 1;
+    QString message;
+    int round = 0;
+    for (auto _ : state) {
+        // Spread goods change from bill to bill (as they do in a shop), so that the saved bills
+        // do not pile up on twenty items; the busiest goods stay the same.
+        RSale b = bill;
+        for (int i = 1; i <= 20; ++i) {
+            RSaledl l;
+            l.WareId = goods == Goods::Spread ? (i * 997 + round * 7) % 20000 + 1 : i;
+            l.Qty = 1;
+            l.Price = l.Price1 = 10;
+            l.Fund = l.Fund1 = 10;
+            b.Lines.append(l);
+        }
+        ++round;
+        if (!TSaleBill::Save(b, message, [](const RSale& s) { return CheckStock(s); }))
+            state.SkipWithError(message.toUtf8().constData());
+    }
+    state.counters["house"] = house;
+}
+
+QString EmptyCopy()
+{
+    static const QString path = [] {
+        const QString copy = QStringLiteral("/tmp/lzjxc-bench-empty-%1.db").arg(QCoreApplication::applicationPid());
+        QFile::remove(copy);
+        QFile::copy(EmptyPath(), copy);
+        return copy;
+    }();
+    return path;
+}
+
+QString DemoCopy()
+{
+    static const QString path = BenchDemo::Copy(QStringLiteral("save"));
+    return path;
+}
+
+void BM_SaveSaleEmptyDatabase(benchmark::State& state) { SaveBills(state, EmptyCopy(), Goods::Spread); }
+
+void BM_SaveSaleDemoDatabase(benchmark::State& state) { SaveBills(state, DemoCopy(), Goods::Spread); }
+
+// Without the check (setting 0): what the bigger tables and indexes cost the save itself.
+void BM_SaveSaleDemoDatabaseNoCheck(benchmark::State& state) { SaveBills(state, DemoCopy(), Goods::Spread, 0); }
+
+void BM_SaveSaleEmptyDatabaseBusiestGoods(benchmark::State& state) { SaveBills(state, EmptyCopy(), Goods::Busiest); }
+
+void BM_SaveSaleDemoDatabaseBusiestGoods(benchmark::State& state) { SaveBills(state, DemoCopy(), Goods::Busiest); }
+
+// The same save with the bill number looked up by a range of Code (which the Code index
+// serves on both engines) instead of "like 'XS2512%'" (a scan of every sales bill): what the
+// save costs once NewBillCode reads the largest code of the month through the index.
+void BM_SaveSaleDemoDatabaseIndexedCode(benchmark::State& state)
+{
+    TBillStampScope stamp(TBillStamp{[](const QString& prefix, const QString& table, const QDate&) -> QString {
+                                         TDatabase& db = Database();
+                                         db.LockTable(table);
+                                         const QString stem = prefix + db.ServerNow().toString(QStringLiteral("yyMM"));
+                                         QString after = stem;
+                                         after[after.size() - 1] = QChar(after.back().unicode() + 1);
+                                         const QVariant last = db.Scalar(
+                                             QStringLiteral("select Code from %1 where Code >= :Lo and Code < :Hi order by length(Code) desc, "
+                                                            "Code desc limit 1")
+                                                 .arg(table),
+                                             {{QStringLiteral("Lo"), stem}, {QStringLiteral("Hi"), after}});
+                                         const int seq = last.isNull() ? 1 : last.toString().mid(stem.size()).toInt() + 1;
+                                         return stem + QStringLiteral("%1").arg(seq, 4, 10, QChar(u'0'));
+                                     },
+                                     {}});
+    SaveBills(state, DemoCopy(), Goods::Spread);
+}
+
+// The same after carrying forward to the end of the demo period: the check replays only what
+// came after the carry point.
+void BM_SaveSaleDemoDatabaseBusiestGoodsCarried(benchmark::State& state)
+{
+    static const QString path = [] {
+        const QString copy = BenchDemo::Copy(QStringLiteral("save-carried"));
+        BenchDemo::Session session(copy);
+        TStockCarrier().CarryForward(DemoLastDay());
+        return copy;
+    }();
+    SaveBills(state, path, Goods::Busiest);
+}
+// The parts of a save that grow with the database: the shortage check's quantities of the
+// bill's goods, and the bill number.
+void BM_CheckQuantitiesDemoDatabase(benchmark::State& state)
+{
+    BenchDemo::Session session(DemoCopy());
+    QVector<int> wares;
+    for (int i = 1; i <= 20; ++i)
+        wares.append(i * 997);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TCostCalc::NetQuantities(1, QDate::currentDate(), wares));
+}
+
+void BM_NewBillCodeDemoDatabase(benchmark::State& state)
+{
+    BenchDemo::Session session(DemoCopy());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NewBillCode(QStringLiteral("XS"), QStringLiteral("sale")));
+}
+} // namespace
+
+BENCHMARK(BM_CheckQuantitiesDemoDatabase)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_NewBillCodeDemoDatabase)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SaveSaleEmptyDatabase)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SaveSaleDemoDatabase)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SaveSaleDemoDatabaseNoCheck)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SaveSaleDemoDatabaseIndexedCode)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SaveSaleEmptyDatabaseBusiestGoods)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SaveSaleDemoDatabaseBusiestGoods)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(7)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SaveSaleDemoDatabaseBusiestGoodsCarried)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    QFile::remove(QStringLiteral("/tmp/lzjxc-bench-empty-%1.db").arg(QCoreApplication::applicationPid()));
+    QFile::remove(QStringLiteral("/tmp/lzjxc-bench-save-%1.db").arg(QCoreApplication::applicationPid()));
+    QFile::remove(QStringLiteral("/tmp/lzjxc-bench-save-carried-%1.db").arg(QCoreApplication::applicationPid()));
+    return 0;
+}

@@ -1,0 +1,624 @@
+#include "CostCalc.h"
+
+#include "bills/BillCore.h"
+#include "core/AppInfo.h"
+#include "data/Dialect.h"
+#include "data/Numbers.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
+
+// ---- dates as yyyymmdd ----------------------------------------------------------------------
+
+QDate DayToDate(int day) { return day <= 0 ? QDate() : QDate(day / 10000, day / 100 % 100, day % 100); }
+
+int DateToDay(const QDate& d) { return d.isValid() ? d.year() * 10000 + d.month() * 100 + d.day() : 0; }
+
+namespace {
+// SQLite hands dates over as 'yyyy-mm-dd' text, PostgreSQL as dates.
+int DayOf(const QVariant& v)
+{
+    if (v.isNull())
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return DateToDay(v.toDate());
+    case QMetaType::QDateTime:
+        return DateToDay(v.toDateTime().date());
+    default:
+        break;
+    }
+    const QString s = v.toString();
+    if (s.size() >= 10 && s.at(4) == u'-' && s.at(7) == u'-') {
+        const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
+        auto digits = [p](int from, int n) {
+            int x = 0;
+            for (int i = from; i < from + n; ++i)
+                x = x * 10 + (p[i] - u'0');
+            return x;
+        };
+        return digits(0, 4) * 10000 + digits(5, 2) * 100 + digits(8, 2);
+    }
+    return DateToDay(VariantToDateTime(v).date());
+}
+
+std::uint64_t GroupKey(int houseId, int wareId) { return (std::uint64_t(std::uint32_t(houseId)) << 32) | std::uint32_t(wareId); }
+
+QString InList(const QVector<int>& ids)
+{
+    QStringList parts;
+    parts.reserve(ids.size());
+    for (int id : ids)
+        parts << QString::number(id);
+    return parts.join(u',');
+}
+} // namespace
+
+// ---- the movement rows ----------------------------------------------------------------------
+
+void TWareInoutSet::Clear()
+{
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_codes.clear();
+    m_groups.clear();
+}
+
+std::span<const TMoveRow> TWareInoutSet::Rows(int houseId, int wareId) const
+{
+    const auto it = m_groups.find(GroupKey(houseId, wareId));
+    if (it == m_groups.end())
+        return {};
+    return std::span<const TMoveRow>(m_rows.data() + it->second.first, size_t(it->second.second - it->second.first));
+}
+
+QVector<int> TWareInoutSet::WareIds(int houseId) const
+{
+    QVector<int> out;
+    for (const auto& [key, range] : m_groups)
+        if (int(std::int32_t(key >> 32)) == houseId)
+            out.append(int(std::int32_t(key & 0xffffffffu)));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QString TWareInoutSet::Brief(const TMoveRow& r) const
+{
+    switch (r.BillType) {
+    case MoveKind::Sale:
+        return QStringLiteral("销售") + m_saleTypes.value(r.TypeId);
+    case MoveKind::Regulate:
+        return QStringLiteral("盘点");
+    case MoveKind::Move:
+        return r.Ord == 0 ? QStringLiteral("调入") : QStringLiteral("调出");
+    default:
+        return r.DetailId == 0 && r.BillId == 0 ? QStringLiteral("结转") : QStringLiteral("采购") + m_buyTypes.value(r.TypeId);
+    }
+}
+
+QString TWareInoutSet::BillCode(const TMoveRow& r) const
+{
+    return r.Seq >= 0 && size_t(r.Seq) < m_codes.size() ? m_codes[size_t(r.Seq)] : QString();
+}
+
+RWareInout TWareInoutSet::AsRecord(const TMoveRow& r) const
+{
+    RWareInout o;
+    o.Qty = r.Qty;
+    o.Price = r.Price;
+    o.Fund = r.Fund;
+    o.BizDate = DayToDate(r.Day);
+    o.Brief = Brief(r);
+    o.Cost = 0;
+    o.IsSale = r.IsSale;
+    o.DetailId = r.DetailId;
+    o.BillId = r.BillId;
+    o.BillType = r.BillType;
+    o.BillCode = BillCode(r);
+    o.HouseId = r.HouseId;
+    o.WareId = r.WareId;
+    return o;
+}
+
+void TWareInoutSet::Load(const QString& carriedSql, const QString& movesSql)
+{
+    Clear();
+    TDatabase& db = Database();
+    auto names = [&db](const QString& table, QHash<int, QString>& out) {
+        out.clear();
+        QSqlQuery q = db.Select(QStringLiteral("select Id, Name from %1").arg(table));
+        while (q.next())
+            out.insert(q.value(0).toInt(), q.value(1).toString());
+    };
+    names(QStringLiteral("saletype"), m_saleTypes);
+    names(QStringLiteral("buytype"), m_buyTypes);
+
+    std::int32_t seq = 0;
+    if (!carriedSql.isEmpty()) {
+        // Carried layers keep the order they were written in (their FIFO/LIFO age).
+        QSqlQuery q = db.Select(carriedSql);
+        while (q.next()) {
+            TMoveRow r{};
+            r.Qty = q.value(0).toDouble();
+            r.Price = q.value(1).toDouble();
+            r.Fund = r.Qty * r.Price;
+            r.WareId = q.value(2).toInt();
+            r.HouseId = q.value(3).toInt();
+            r.Seq = seq++;
+            r.BillType = MoveKind::Buy;
+            m_rows.push_back(r);
+            if (WithBillCodes)
+                m_codes.emplace_back();
+        }
+    }
+    QSqlQuery q = db.Select(movesSql);
+    while (q.next()) {
+        TMoveRow r;
+        r.Ord = std::int8_t(q.value(0).toInt());
+        r.Qty = q.value(1).toDouble();
+        r.Price = q.value(2).toDouble();
+        r.Fund = q.value(3).toDouble();
+        r.WareId = q.value(4).toInt();
+        r.Day = DayOf(q.value(5));
+        r.HouseId = q.value(6).toInt();
+        r.IsSale = q.value(7).toInt() == 1;
+        r.Cost = q.value(8).toDouble();
+        r.DetailId = q.value(9).toInt();
+        r.BillId = q.value(10).toInt();
+        r.BillType = std::int8_t(q.value(11).toInt());
+        r.TypeId = std::int16_t(q.value(12).toInt());
+        r.Seq = seq++;
+        m_rows.push_back(r);
+        if (WithBillCodes)
+            m_codes.push_back(q.value(13).toString());
+    }
+    Finish();
+}
+
+void TWareInoutSet::Finish()
+{
+    // Replay order within a goods item: carried layers first in their written order; then by
+    // date, purchases/adjustments/transfers in before sales and transfers out, larger quantity
+    // first; the line key, the bill id and the kind make the order the same on every engine.
+    std::sort(m_rows.begin(), m_rows.end(), [](const TMoveRow& a, const TMoveRow& b) {
+        if (a.HouseId != b.HouseId)
+            return a.HouseId < b.HouseId;
+        if (a.WareId != b.WareId)
+            return a.WareId < b.WareId;
+        if (a.Day != b.Day)
+            return a.Day < b.Day;
+        if (a.Day == 0)
+            return a.Seq < b.Seq;
+        if (a.Ord != b.Ord)
+            return a.Ord < b.Ord;
+        if (a.Qty != b.Qty)
+            return a.Qty > b.Qty;
+        if (a.DetailId != b.DetailId)
+            return a.DetailId < b.DetailId;
+        if (a.BillId != b.BillId)
+            return a.BillId < b.BillId;
+        if (a.BillType != b.BillType)
+            return a.BillType < b.BillType;
+        return a.Seq < b.Seq;
+    });
+    m_groups.reserve(m_rows.size() / 8 + 16);
+    size_t i = 0;
+    while (i < m_rows.size()) {
+        size_t j = i + 1;
+        while (j < m_rows.size() && m_rows[j].HouseId == m_rows[i].HouseId && m_rows[j].WareId == m_rows[i].WareId)
+            ++j;
+        m_groups.emplace(GroupKey(m_rows[i].HouseId, m_rows[i].WareId), std::make_pair(int(i), int(j)));
+        i = j;
+    }
+}
+
+// ---- carry points -----------------------------------------------------------------------------
+
+TCarryPoint FindLastCarry(const QDate& date)
+{
+    TCarryPoint p;
+    const QVariant id = date.isValid()
+                            ? BillScalar(QStringLiteral("select max(Id) from carry where EndDate<=:EndDate"), {{QStringLiteral("EndDate"), date}})
+                            : BillScalar(QStringLiteral("select max(Id) from carry"));
+    p.CarryId = id.toInt();
+    if (p.CarryId <= 0) {
+        p.CarryId = 0;
+        return p;
+    }
+    QSqlQuery q = Database().Select(QStringLiteral("select EndDate from carry where Id=:Id"), {{QStringLiteral("Id"), p.CarryId}});
+    int rows = 0;
+    while (q.next()) {
+        ++rows;
+        p.EndDate = VariantToDateTime(q.value(0)).date();
+    }
+    p.Found = rows == 1;
+    return p;
+}
+
+// ---- TCostCalc ------------------------------------------------------------------------------------
+
+TCostCalc::TCostCalc(QObject* owner)
+    : TQdClientDataSet(owner), m_qtyDecimals(GlobalOptions().QtyDecimals), m_priceDecimals(GlobalOptions().PriceDecimals)
+{
+    BriefFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("Brief"), 50, true, QStringLiteral("序"));
+    StockQtyFld = AddField(TFieldKind::Float, QStringLiteral("StockQty"), true, QStringLiteral("数量"));
+    InPriceFld = AddField(TFieldKind::Float, QStringLiteral("InPrice"), true, QStringLiteral("单价"));
+    CostFundFld = AddField(TFieldKind::Float, QStringLiteral("CostFund"), true, QStringLiteral("金额"));
+    HouseIdFld = AddField(TFieldKind::Integer, QStringLiteral("HouseId"), true, QStringLiteral("仓库"));
+    CreateDataSet();
+}
+
+TCostCalc::~TCostCalc() = default;
+
+void TCostCalc::LoadHouseMoves(int houseId, const QDate& endDate) { Load(houseId, endDate, nullptr, 0); }
+
+void TCostCalc::LoadHouseMoves(int houseId, const QDate& endDate, const QVector<int>& wareIds) { Load(houseId, endDate, &wareIds, 0); }
+
+void TCostCalc::LoadWareMoves(int houseId, int wareId) { Load(houseId, QDate(), nullptr, wareId); }
+
+namespace {
+// Which table a branch reads first. SQLite has no statistics to choose by, so the statement
+// says it: the whole warehouse walks its bills; a few goods items start from their lines (the
+// goods index); a few goods items after a carry point start from the bills since that date
+// (the date index; the unary plus keeps SQLite off the warehouse index). PostgreSQL plans the
+// joins itself either way.
+enum class TDrive { House, Lines, Bills };
+
+// The five movement branches of one warehouse; `where` narrows every branch (dates, goods).
+// `net` reads only the goods item and the signed quantity.
+QString MovesSql(int houseId, const QString& where, bool withCodes, TDrive drive, bool net = false)
+{
+    const QString code = withCodes ? QStringLiteral(", m.Code") : QString();
+    const QString h = QString::number(houseId);
+    const QString plus = drive == TDrive::Bills ? QStringLiteral("+") : QString();
+    auto from = [drive](const QString& lines, const QString& bills) -> QString {
+        switch (drive) {
+        case TDrive::Lines:
+            return lines + QStringLiteral(" d cross join ") + bills + QStringLiteral(" m");
+        case TDrive::Bills:
+            return bills + QStringLiteral(" m cross join ") + lines + QStringLiteral(" d");
+        default:
+            return lines + QStringLiteral(" d, ") + bills + QStringLiteral(" m");
+        }
+    };
+    struct Branch {
+        QString Lines, Bills, Type, House, Ord, Qty, IsSale, Cost, Kind, TypeId;
+    };
+    const Branch branches[] = {
+        {QStringLiteral("saledl"), QStringLiteral("sale"), QStringLiteral("saletype"), QStringLiteral("HouseId"), QStringLiteral("1"),
+         QStringLiteral("-1*t.Sign*d.Qty"), QStringLiteral("1"), QStringLiteral("d.Cost"), QStringLiteral("1"), QStringLiteral("m.TypeId")},
+        {QStringLiteral("buydl"), QStringLiteral("buy"), QStringLiteral("buytype"), QStringLiteral("HouseId"), QStringLiteral("0"),
+         QStringLiteral("t.Sign*d.Qty"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("m.TypeId")},
+        {QStringLiteral("regulatedl"), QStringLiteral("regulate"), QString(), QStringLiteral("HouseId"), QStringLiteral("0"),
+         QStringLiteral("d.Qty"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("0")},
+        {QStringLiteral("movedl"), QStringLiteral("move"), QString(), QStringLiteral("InId"), QStringLiteral("0"), QStringLiteral("d.Qty"),
+         QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("0")},
+        {QStringLiteral("movedl"), QStringLiteral("move"), QString(), QStringLiteral("OutId"), QStringLiteral("1"), QStringLiteral("-d.Qty"),
+         QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("0")},
+    };
+    QStringList parts;
+    bool first = true;
+    for (const Branch& b : branches) {
+        QString columns;
+        if (net)
+            columns = first ? QStringLiteral("d.WareId as WareId, %1 as Qty").arg(b.Qty) : QStringLiteral("d.WareId, %1").arg(b.Qty);
+        else if (first)
+            columns = QStringLiteral("%1 as Ord, %2 as Qty, d.Price, d.Fund, d.WareId, m.BizDate, m.%3 as HouseId, %4 as IsSale, %5 as Cost, "
+                                     "d.dlId, m.Id as BillId, %6 as BillType, %7 as TypeId%8")
+                          .arg(b.Ord, b.Qty, b.House, b.IsSale, b.Cost, b.Kind, b.TypeId, code);
+        else
+            columns = QStringLiteral("%1, %2, d.Price, d.Fund, d.WareId, m.BizDate, m.%3, %4, %5, d.dlId, m.Id, %6, %7%8")
+                          .arg(b.Ord, b.Qty, b.House, b.IsSale, b.Cost, b.Kind, b.TypeId, code);
+        QString sql = QStringLiteral("select %1 from %2").arg(columns, from(b.Lines, b.Bills));
+        if (!b.Type.isEmpty())
+            sql += QStringLiteral(", %1 t").arg(b.Type);
+        sql += QStringLiteral(" where %1m.%2=%3 and d.MastId=m.Id").arg(plus, b.House, h);
+        if (!b.Type.isEmpty())
+            sql += QStringLiteral(" and m.TypeId=t.Id");
+        parts << sql + where;
+        first = false;
+    }
+    // No row cap: every movement counts.
+    return parts.join(QStringLiteral(" union all "));
+}
+
+// A few goods items after a carry point: start from their lines when they have fewer lines in
+// all than the bills since the point have (about ten lines a bill), else from those bills.
+// Both counts are read from an index alone; sales stand for all movements.
+TDrive NarrowedDrive(const TCarryPoint& carry, const QString& wareWhere)
+{
+    if (!carry.Found)
+        return TDrive::Lines;
+    TDatabase& db = Database();
+    const double lines = db.Scalar(QStringLiteral("select count(*) from saledl d where 1=1%1").arg(wareWhere)).toDouble();
+    const double bills = db.Scalar(QStringLiteral("select count(*) from sale m where m.BizDate>%1").arg(db.DateLiteral(carry.EndDate))).toDouble();
+    return lines <= bills * 10 ? TDrive::Lines : TDrive::Bills;
+}
+
+// The goods narrowing of the movement branches and of the carried rows.
+QString WareWhere(const QString& column, const QVector<int>& ids)
+{
+    return ids.size() == 1 ? QStringLiteral(" and %1=%2").arg(column).arg(ids.first())
+                           : QStringLiteral(" and %1 in (%2)").arg(column, ids.isEmpty() ? QStringLiteral("-1") : InList(ids));
+}
+// The carried layers of a few goods items, found through the goods index (the unary plus
+// keeps SQLite off the index of the whole carry point's warehouse).
+QString CarriedSql(int houseId, int carryId, const QVector<int>& wareIds, const QString& columns)
+{
+    return QStringLiteral("select %1 from carrystock where +HouseId=%2 and +MastId=%3%4")
+        .arg(columns)
+        .arg(houseId)
+        .arg(carryId)
+        .arg(WareWhere(QStringLiteral("WareId"), wareIds));
+}
+} // namespace
+
+QString TCostCalc::HouseMovesSql(int houseId, const QDate& endDate)
+{
+    return MovesSql(houseId, endDate.isValid() ? QStringLiteral(" and m.BizDate<=") + Database().DateLiteral(endDate) : QString(), false,
+                    TDrive::House);
+}
+
+void TCostCalc::Load(int houseId, const QDate& endDate, const QVector<int>* wareIds, int onlyWare)
+{
+    TDatabase& db = Database();
+    // Which carry point the replay starts from.
+    TCarryPoint carry;
+    if (onlyWare > 0)
+        carry = FindLastCarry(QDate());
+    else if (endDate.isValid())
+        carry = FindLastCarry(endDate.addDays(-1));
+    QString dateWhere;
+    if (onlyWare == 0 && endDate.isValid())
+        dateWhere += QStringLiteral(" and m.BizDate<=") + db.DateLiteral(endDate);
+    if (carry.Found)
+        dateWhere += QStringLiteral(" and m.BizDate>") + db.DateLiteral(carry.EndDate);
+
+    QVector<int> wares;
+    if (onlyWare > 0)
+        wares = {onlyWare};
+    else if (wareIds)
+        wares = *wareIds;
+    const bool narrowed = onlyWare > 0 || wareIds;
+    const QString wareWhere = narrowed ? WareWhere(QStringLiteral("d.WareId"), wares) : QString();
+    QString carried;
+    if (carry.Found)
+        carried = narrowed ? CarriedSql(houseId, carry.CarryId, wares, QStringLiteral("Qty, Price, WareId, HouseId"))
+                           : QStringLiteral("select Qty, Price, WareId, HouseId from carrystock where HouseId=%1 and MastId=%2")
+                                 .arg(houseId)
+                                 .arg(carry.CarryId);
+    const TDrive drive = !narrowed ? TDrive::House : NarrowedDrive(carry, wareWhere);
+    m_inout.Load(carried, MovesSql(houseId, dateWhere + wareWhere, m_inout.WithBillCodes, drive));
+    m_layers.clear();
+    m_layersShown = false;
+    m_finalQty = m_finalPrice = m_finalFund = 0;
+}
+
+QHash<int, double> TCostCalc::NetQuantities(int houseId, const QDate& endDate, const QVector<int>& wareIds)
+{
+    QHash<int, double> out;
+    if (wareIds.isEmpty())
+        return out;
+    TDatabase& db = Database();
+    const TCarryPoint carry = endDate.isValid() ? FindLastCarry(endDate.addDays(-1)) : TCarryPoint();
+    QString where;
+    if (endDate.isValid())
+        where += QStringLiteral(" and m.BizDate<=") + db.DateLiteral(endDate);
+    if (carry.Found)
+        where += QStringLiteral(" and m.BizDate>") + db.DateLiteral(carry.EndDate);
+    const QString wareWhere = WareWhere(QStringLiteral("d.WareId"), wareIds);
+    where += wareWhere;
+    QString sql = MovesSql(houseId, where, false, NarrowedDrive(carry, wareWhere), true);
+    if (carry.Found)
+        sql += QStringLiteral(" union all ") + CarriedSql(houseId, carry.CarryId, wareIds, QStringLiteral("WareId, Qty"));
+    QSqlQuery q = db.Select(QStringLiteral("select WareId, sum(Qty) from (%1) x group by WareId").arg(sql));
+    while (q.next())
+        out.insert(q.value(0).toInt(), q.value(1).toDouble());
+    return out;
+}
+
+void TCostCalc::CalcWare(int houseId, int wareId, int costId)
+{
+    m_shortage = 0;
+    m_layers.clear();
+    m_layersShown = false;
+    m_finalQty = m_finalPrice = m_finalFund = 0;
+    const std::span<const TMoveRow> rows = m_inout.Rows(houseId, wareId);
+    if (rows.empty())
+        return;
+    switch (costId) {
+    case 0:
+        MonthlyAverage(rows, houseId);
+        break;
+    case 1:
+        MovingAverage(rows, houseId);
+        break;
+    case 2:
+        FirstOrLastOut(rows, houseId, true);
+        break;
+    case 3:
+        FirstOrLastOut(rows, houseId, false);
+        break;
+    default:
+        break; // no costing
+    }
+}
+
+void TCostCalc::RowCosted(const TMoveRow& row, const TRowCost& cost)
+{
+    if (OnCostOut) {
+        RWareInout r = m_inout.AsRecord(row);
+        r.Cost = cost.Cost;
+        r.BalQty = cost.BalQty;
+        r.BalPrice = cost.BalPrice;
+        r.BalFund = cost.BalFund;
+        OnCostOut(r);
+    }
+    if (OnCostUpdate && row.IsSale && cost.Cost != row.Cost)
+        OnCostUpdate(row.DetailId, cost.Cost);
+}
+
+void TCostCalc::MonthlyAverage(std::span<const TMoveRow> rows, int houseId)
+{
+    double q0 = 0, p = 0;
+    size_t i = 0;
+    // Carried rows (no date) come first: they are the balance and unit cost the replay starts
+    // from, whatever the sign of the balance (an average of a zero or negative balance would
+    // lose the unit cost and make a replay from the carry point differ from one from the start).
+    while (i < rows.size() && rows[i].Day == 0) {
+        q0 = RoundHalfEven(q0 + rows[i].Qty, m_qtyDecimals);
+        p = rows[i].Price;
+        ++i;
+    }
+    for (size_t k = 0; k < i; ++k)
+        RowCosted(rows[k], {RoundHalfEven(std::fabs(rows[k].Qty) * p, 2), q0, p, RoundHalfEven(q0 * p, 2)});
+    while (i < rows.size()) {
+        const int month = rows[i].Day / 100;
+        size_t j = i;
+        double inQty = 0, inFund = 0;
+        while (j < rows.size() && rows[j].Day / 100 == month) {
+            if (rows[j].Qty > 0) {
+                inQty += rows[j].Qty;
+                inFund += rows[j].Fund;
+            }
+            ++j;
+        }
+        // Every row of the month, incoming ones included, is costed at the month's unit cost.
+        p = q0 + inQty > 0 ? (RoundHalfEven(q0 * p, 2) + inFund) / (q0 + inQty) : 0;
+        p = RoundHalfEven(p, m_priceDecimals);
+        double b = q0;
+        for (size_t k = i; k < j; ++k) {
+            const TMoveRow& r = rows[k];
+            b = RoundHalfEven(b + r.Qty, m_qtyDecimals);
+            RowCosted(r, {RoundHalfEven(std::fabs(r.Qty) * p, 2), b, p, RoundHalfEven(b * p, 2)});
+        }
+        q0 = b;
+        i = j;
+    }
+    m_layers.push_back({q0, p, RoundByFormatFast(q0 * p, 2), houseId});
+    m_finalQty = q0;
+    m_finalPrice = p;
+    m_finalFund = RoundHalfEven(q0 * p, 2);
+}
+
+void TCostCalc::MovingAverage(std::span<const TMoveRow> rows, int houseId)
+{
+    double b = 0, p = 0, balFund = 0;
+    for (const TMoveRow& r : rows) {
+        if (r.Day == 0) {
+            // A carried balance is the state to start from, with its unit cost even when the
+            // balance is zero or negative.
+            p = r.Price;
+        } else if (r.Qty > 0 && !r.IsSale) {
+            // Sales returns and every issue leave the unit cost alone.
+            p = b + r.Qty > 0 ? RoundByFormatFast((RoundHalfEven(b * p, 2) + r.Fund) / (b + r.Qty), m_priceDecimals) : 0;
+        }
+        b = RoundByFormatFast(b + r.Qty, m_qtyDecimals);
+        balFund = RoundByFormatFast(p * b, 2);
+        RowCosted(r, {RoundByFormatFast(std::fabs(r.Qty) * p, 2), b, p, balFund});
+    }
+    m_layers.push_back({b, p, RoundByFormatFast(b * p, 2), houseId});
+    m_finalQty = b;
+    m_finalPrice = p;
+    m_finalFund = balFund;
+}
+
+double TCostCalc::LayerAverage() const
+{
+    double qty = 0, fund = 0;
+    for (const TCostLayer& l : m_layers) {
+        qty += l.StockQty;
+        fund += l.CostFund;
+    }
+    return qty > 0 ? RoundByFormatFast(fund / qty, m_priceDecimals) : 0;
+}
+
+double TCostCalc::ConsumeLayers(double n, bool fifo, std::int64_t& value)
+{
+    while (n > 0 && !m_layers.empty()) {
+        TCostLayer& l = fifo ? m_layers.front() : m_layers.back();
+        n -= l.StockQty;
+        if (fifo ? n >= 0 : n > 0) {
+            value += std::int64_t(std::nearbyint(l.StockQty * l.InPrice * 10000));
+            if (fifo)
+                m_layers.pop_front();
+            else
+                m_layers.pop_back();
+        } else {
+            const double left = std::fabs(n);
+            value += std::int64_t(std::nearbyint((l.StockQty - left) * l.InPrice * 10000));
+            l.StockQty = left;
+            l.CostFund = l.InPrice * left;
+            n = 0;
+            if (!fifo && left == 0)
+                m_layers.pop_back();
+        }
+    }
+    return n;
+}
+
+void TCostCalc::FirstOrLastOut(std::span<const TMoveRow> rows, int houseId, bool fifo)
+{
+    // A carried negative row is a shortage carried forward: it goes out like any issue.
+    double& shortage = m_shortage;
+    for (const TMoveRow& r : rows) {
+        double cost = 0;
+        if (r.Qty > 0) {
+            if (r.IsSale) {
+                // A sales return comes back at the average of what is in stock.
+                const double avg = LayerAverage();
+                cost = r.Qty * avg;
+                m_layers.push_back({r.Qty, avg, RoundByFormatFast(r.Qty * avg, 2), houseId});
+            } else {
+                m_layers.push_back({r.Qty, r.Price, RoundByFormatFast(r.Qty * r.Price, 2), houseId});
+            }
+            if (shortage > 0) {
+                std::int64_t ignored = 0;
+                shortage = ConsumeLayers(shortage, fifo, ignored);
+            }
+        } else {
+            const double avg = LayerAverage();
+            std::int64_t value = 0;
+            const double left = ConsumeLayers(std::fabs(r.Qty), fifo, value);
+            shortage += left;
+            if (r.IsSale)
+                cost = left > 0 ? std::fabs(r.Qty) * avg : double(value) / 10000.0;
+        }
+        double qty = 0, fund = 0;
+        for (const TCostLayer& l : m_layers) {
+            qty += l.StockQty;
+            fund += l.CostFund;
+        }
+        const TRowCost c{cost, qty - shortage, LayerAverage(), fund};
+        RowCosted(r, c);
+        m_finalQty = c.BalQty;
+        m_finalPrice = c.BalPrice;
+        m_finalFund = c.BalFund;
+    }
+}
+
+TDataSet* TCostCalc::LayerDataSet()
+{
+    if (!m_layersShown) {
+        std::vector<QVector<QVariant>> rows;
+        rows.reserve(m_layers.size());
+        for (const TCostLayer& l : m_layers)
+            rows.push_back({QVariant(), l.StockQty, l.InPrice, l.CostFund, l.HouseId});
+        m_ds->Load(std::move(rows));
+        m_layersShown = true;
+    }
+    return m_ds;
+}
+
+double TCostCalc::WareCostPrice(int houseId, int wareId)
+{
+    const QVariant costId = BillScalar(QStringLiteral("select CostId from ware where Id=:Id"), {{QStringLiteral("Id"), wareId}});
+    if (!costId.isValid())
+        return 0;
+    TCostCalc calc;
+    calc.LoadWareMoves(houseId, wareId);
+    calc.CalcWare(houseId, wareId, costId.toInt());
+    return calc.FinalPrice();
+}

@@ -1,0 +1,458 @@
+#include "DemoData.h"
+
+#include "MoveBill.h"
+#include "RegulateBill.h"
+#include "bills/BillCore.h"
+#include "data/Errors.h"
+#include "data/Numbers.h"
+#include "purchase/BuyBill.h"
+#include "sales/SaleBill.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+constexpr int kHouses = 5;
+constexpr int kEmployees = 50;
+constexpr int kSuppliers = 500;
+constexpr int kClients = 2000;
+constexpr int kBanks = 3;
+
+// splitmix64: the same numbers on every platform and compiler.
+class TRng {
+public:
+    explicit TRng(std::uint64_t seed) : m_s(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+    std::uint64_t Next()
+    {
+        std::uint64_t z = (m_s += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // lo..hi inclusive
+    int Int(int lo, int hi) { return lo + int(Next() % std::uint64_t(hi - lo + 1)); }
+    double Unit() { return double(Next() >> 11) * 0x1.0p-53; }
+    bool Chance(double p) { return Unit() < p; }
+    template <class T>
+    const T& Pick(const std::vector<T>& v) { return v[size_t(Int(0, int(v.size()) - 1))]; }
+
+private:
+    std::uint64_t m_s;
+};
+
+const QStringList kHouseNames{QStringLiteral("总仓"), QStringLiteral("东城门店"), QStringLiteral("西城门店"), QStringLiteral("南城门店"),
+                              QStringLiteral("北城门店")};
+const QStringList kSurnames{QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("张"), QStringLiteral("刘"), QStringLiteral("陈"),
+                            QStringLiteral("杨"), QStringLiteral("黄"), QStringLiteral("赵"), QStringLiteral("吴"), QStringLiteral("周")};
+const QStringList kGiven{QStringLiteral("伟"), QStringLiteral("芳"), QStringLiteral("娜"), QStringLiteral("敏"), QStringLiteral("静"),
+                         QStringLiteral("强"), QStringLiteral("磊"), QStringLiteral("洋"), QStringLiteral("艳"), QStringLiteral("勇"),
+                         QStringLiteral("军"), QStringLiteral("杰")};
+const QStringList kPlaces{QStringLiteral("华东"), QStringLiteral("华南"), QStringLiteral("宏达"), QStringLiteral("鑫源"), QStringLiteral("恒通"),
+                          QStringLiteral("永盛"), QStringLiteral("金桥"), QStringLiteral("顺发"), QStringLiteral("天成"), QStringLiteral("瑞丰")};
+const QStringList kTrades{QStringLiteral("贸易"), QStringLiteral("电子"), QStringLiteral("商贸"), QStringLiteral("实业"), QStringLiteral("科技")};
+const QStringList kCategories{QStringLiteral("电子元件"), QStringLiteral("五金工具"), QStringLiteral("办公用品"), QStringLiteral("日用百货"),
+                              QStringLiteral("食品饮料"), QStringLiteral("服装鞋帽"), QStringLiteral("家用电器"), QStringLiteral("劳保用品")};
+const QStringList kNouns{QStringLiteral("电阻"), QStringLiteral("电容"), QStringLiteral("螺丝"), QStringLiteral("扳手"), QStringLiteral("文件夹"),
+                         QStringLiteral("水杯"), QStringLiteral("毛巾"), QStringLiteral("饼干"), QStringLiteral("矿泉水"), QStringLiteral("衬衫"),
+                         QStringLiteral("手套"), QStringLiteral("插座"), QStringLiteral("灯泡"), QStringLiteral("胶带"), QStringLiteral("电池")};
+const QStringList kBrands{QStringLiteral("飞鹰"), QStringLiteral("长城"), QStringLiteral("金鹿"), QStringLiteral("光明"), QStringLiteral("海鸥"),
+                          QStringLiteral("红星"), QStringLiteral("东方")};
+const QStringList kUnits{QStringLiteral("个"), QStringLiteral("只"), QStringLiteral("盒"), QStringLiteral("箱"), QStringLiteral("件"),
+                         QStringLiteral("包")};
+
+QString PersonName(TRng& r) { return kSurnames[r.Int(0, int(kSurnames.size()) - 1)] + kGiven[r.Int(0, int(kGiven.size()) - 1)] + kGiven[r.Int(0, int(kGiven.size()) - 1)]; }
+
+QString FirmName(TRng& r, int i, const QString& kind)
+{
+    return kPlaces[r.Int(0, int(kPlaces.size()) - 1)] + kTrades[r.Int(0, int(kTrades.size()) - 1)] + kind + QString::number(i);
+}
+
+struct Ware {
+    double InPrice;
+    double OutPrice;
+};
+
+class TDemoWriter {
+public:
+    TDemoWriter(const TDemoOptions& o) : m_o(o), m_rng(o.Seed), m_stock(size_t(kHouses + 1) * size_t(o.Goods + 1), 0.0) {}
+    TDemoResult Run();
+
+private:
+    void MasterData();
+    int PickWare();
+    // A goods item with stock in the house, or 0.
+    int PickStocked(int house, int tries);
+    double& Stock(int house, int ware) { return m_stock[size_t(house) * size_t(m_o.Goods + 1) + size_t(ware)]; }
+    int PickHouse(double mainShare);
+    int Purchase(const QDate& day, bool isReturn);
+    int Sale(const QDate& day, bool isReturn);
+    int Transfer(const QDate& day);
+    int Count(const QDate& day);
+    void Moved(int house, int lines) { m_rows[size_t(house)] += lines; }
+
+    const TDemoOptions& m_o;
+    TRng m_rng;
+    std::vector<Ware> m_wares;
+    std::vector<double> m_stock;
+    std::array<std::int64_t, kHouses + 1> m_rows{};
+    QString m_message;
+};
+
+int TDemoWriter::PickWare()
+{
+    // Popular goods sell far more often than the rest (the top 1% get about a tenth of picks).
+    const double u = m_rng.Unit();
+    return 1 + std::min(m_o.Goods - 1, int(std::floor(double(m_o.Goods) * u * u)));
+}
+
+int TDemoWriter::PickStocked(int house, int tries)
+{
+    for (int i = 0; i < tries; ++i) {
+        const int w = PickWare();
+        if (Stock(house, w) >= 1)
+            return w;
+    }
+    return 0;
+}
+
+int TDemoWriter::PickHouse(double mainShare)
+{
+    if (m_rng.Chance(mainShare))
+        return 1;
+    return m_rng.Int(2, kHouses);
+}
+
+void TDemoWriter::MasterData()
+{
+    TRng& r = m_rng;
+    for (int i = 1; i <= kHouses; ++i)
+        BillExec(QStringLiteral("insert into warehouse(Id,Name,Mgr,Tel,Addr,[Note])values(:Id,:Name,:Mgr,:Tel,:Addr,:Note)"),
+                 {{QStringLiteral("Id"), i}, {QStringLiteral("Name"), kHouseNames[i - 1]}, {QStringLiteral("Mgr"), PersonName(r)},
+                  {QStringLiteral("Tel"), QStringLiteral("0571-8%1").arg(r.Int(1000000, 9999999))}, {QStringLiteral("Addr"), QString()},
+                  {QStringLiteral("Note"), QString()}});
+    for (int i = 1; i <= kEmployees; ++i)
+        BillExec(QStringLiteral("insert into employee(Id,Name,Sex,Tel,Addr,[Note])values(:Id,:Name,:Sex,:Tel,:Addr,:Note)"),
+                 {{QStringLiteral("Id"), i}, {QStringLiteral("Name"), PersonName(r)},
+                  {QStringLiteral("Sex"), r.Chance(0.5) ? QStringLiteral("男") : QStringLiteral("女")},
+                  {QStringLiteral("Tel"), QStringLiteral("13%1").arg(r.Int(100000000, 999999999))}, {QStringLiteral("Addr"), QString()},
+                  {QStringLiteral("Note"), QString()}});
+    const QStringList banks{QStringLiteral("现金"), QStringLiteral("工商银行"), QStringLiteral("建设银行")};
+    for (int i = 1; i <= kBanks; ++i)
+        BillExec(QStringLiteral("insert into fn_bank(Id,Name,Balance,[Note])values(:Id,:Name,:Balance,:Note)"),
+                 {{QStringLiteral("Id"), i}, {QStringLiteral("Name"), banks[i - 1]}, {QStringLiteral("Balance"), 0.0}, {QStringLiteral("Note"), QString()}});
+    const QString partner = QStringLiteral(
+        "insert into %1(Id,Name,LookId,TaxId,Lawman,Bank,BankId,Linkman,Tel,Fax,Addr,Zip,Url,Email,[Note])values(:Id,:Name,:LookId,"
+        ":TaxId,:Lawman,:Bank,:BankId,:Linkman,:Tel,:Fax,:Addr,:Zip,:Url,:Email,:Note)");
+    for (const auto& [table, count, kind] : {std::tuple{QStringLiteral("supplier"), kSuppliers, QStringLiteral("公司")},
+                                             std::tuple{QStringLiteral("client"), kClients, QStringLiteral("商行")}}) {
+        const QString sql = partner.arg(table);
+        for (int i = 1; i <= count; ++i)
+            BillExec(sql, {{QStringLiteral("Id"), i},
+                           {QStringLiteral("Name"), FirmName(r, i, kind)},
+                           {QStringLiteral("LookId"), QStringLiteral("%1%2").arg(table.left(1).toUpper()).arg(i)},
+                           {QStringLiteral("TaxId"), QString::number(r.Next() % 1000000000000000ull)},
+                           {QStringLiteral("Lawman"), PersonName(r)},
+                           {QStringLiteral("Bank"), banks[r.Int(1, 2)]},
+                           {QStringLiteral("BankId"), QString::number(r.Next() % 10000000000000000ull)},
+                           {QStringLiteral("Linkman"), PersonName(r)},
+                           {QStringLiteral("Tel"), QStringLiteral("0571-8%1").arg(r.Int(1000000, 9999999))},
+                           {QStringLiteral("Fax"), QString()},
+                           {QStringLiteral("Addr"), QString()},
+                           {QStringLiteral("Zip"), QStringLiteral("310000")},
+                           {QStringLiteral("Url"), QString()},
+                           {QStringLiteral("Email"), QString()},
+                           {QStringLiteral("Note"), QString()}});
+    }
+    // Eight categories with four sub-categories each, numbered as the category tree saves them.
+    std::vector<int> leafIds;
+    int id = 0;
+    for (int c = 0; c < kCategories.size(); ++c) {
+        const int parent = ++id;
+        const QString parentCode = QStringLiteral("%1.").arg(parent);
+        BillExec(QStringLiteral("insert into wareclass(Code, Name, [Note], SlfId, PrtId, Id)values(:Code, :Name, :Note, :SlfId, :PrtId, :Id)"),
+                 {{QStringLiteral("Code"), parentCode}, {QStringLiteral("Name"), kCategories[c]}, {QStringLiteral("Note"), QString()},
+                  {QStringLiteral("SlfId"), parent}, {QStringLiteral("PrtId"), 0}, {QStringLiteral("Id"), parent}});
+        for (int s = 1; s <= 4; ++s) {
+            const int child = ++id;
+            BillExec(QStringLiteral("insert into wareclass(Code, Name, [Note], SlfId, PrtId, Id)values(:Code, :Name, :Note, :SlfId, :PrtId, :Id)"),
+                     {{QStringLiteral("Code"), QString(parentCode + QStringLiteral("%1.").arg(child))},
+                      {QStringLiteral("Name"), QString(kCategories[c] + QStringLiteral("%1类").arg(s))},
+                      {QStringLiteral("Note"), QString()},
+                      {QStringLiteral("SlfId"), child},
+                      {QStringLiteral("PrtId"), parent},
+                      {QStringLiteral("Id"), child}});
+            leafIds.push_back(child);
+        }
+    }
+    m_wares.assign(size_t(m_o.Goods + 1), Ware{0, 0});
+    for (int i = 1; i <= m_o.Goods; ++i) {
+        const double in = RoundByFormat(1.0 + r.Unit() * r.Unit() * 499.0, 2);
+        const double out = RoundByFormat(in * (1.2 + r.Unit() * 0.4), 2);
+        m_wares[size_t(i)] = {in, out};
+        const bool limits = r.Chance(0.1);
+        BillExec(QStringLiteral("insert into ware(Id,ClassId,Code,Name,PartNo,Brand,Package,Barcode,LookId,Unit,InPrice,OutPrice,MinQty,MaxQty,"
+                                "[Note],CostId)values(:Id,:ClassId,:Code,:Name,:PartNo,:Brand,:Package,:Barcode,:LookId,:Unit,:InPrice,:OutPrice,"
+                                ":MinQty,:MaxQty,:Note,:CostId)"),
+                 {{QStringLiteral("Id"), i},
+                  {QStringLiteral("ClassId"), r.Pick(leafIds)},
+                  {QStringLiteral("Code"), QStringLiteral("A%1").arg(i, 5, 10, QChar(u'0'))},
+                  {QStringLiteral("Name"), QString(kNouns[r.Int(0, int(kNouns.size()) - 1)] + QString::number(i))},
+                  {QStringLiteral("PartNo"), QStringLiteral("%1x%2").arg(r.Int(1, 99)).arg(r.Int(1, 99))},
+                  {QStringLiteral("Brand"), kBrands[r.Int(0, int(kBrands.size()) - 1)]},
+                  {QStringLiteral("Package"), QStringLiteral("%1只装").arg(r.Int(1, 50))},
+                  {QStringLiteral("Barcode"), QStringLiteral("69%1").arg(qint64(r.Next() % 100000000000ull), 11, 10, QChar(u'0'))},
+                  {QStringLiteral("LookId"), QStringLiteral("a%1").arg(i)},
+                  {QStringLiteral("Unit"), kUnits[r.Int(0, int(kUnits.size()) - 1)]},
+                  {QStringLiteral("InPrice"), in},
+                  {QStringLiteral("OutPrice"), out},
+                  {QStringLiteral("MinQty"), limits ? double(r.Int(5, 20)) : 0.0},
+                  {QStringLiteral("MaxQty"), limits ? double(r.Int(200, 800)) : 0.0},
+                  {QStringLiteral("Note"), QString()},
+                  {QStringLiteral("CostId"), i % 4}}); // every costing method
+    }
+}
+
+int TDemoWriter::Purchase(const QDate& day, bool isReturn)
+{
+    RBuy b;
+    b.BizDate = day;
+    b.HouseId = PickHouse(0.6);
+    b.BuymanId = m_rng.Int(1, kEmployees);
+    b.SupplierId = m_rng.Int(1, kSuppliers);
+    b.TypeId = isReturn ? 2 : 1;
+    b.TaxRate = m_rng.Chance(0.5) ? 17 : 0;
+    const int n = isReturn ? m_rng.Int(1, 3) : m_rng.Int(1, 19);
+    QHash<int, bool> used;
+    for (int i = 0; i < n; ++i) {
+        const int w = isReturn ? PickStocked(b.HouseId, 20) : PickWare();
+        if (w == 0 || used.contains(w))
+            continue;
+        used.insert(w, true);
+        RBuydl l;
+        l.WareId = w;
+        l.Qty = isReturn ? m_rng.Int(1, int(std::min(10.0, Stock(b.HouseId, w)))) : m_rng.Int(5, 100);
+        l.Price1 = RoundByFormat(m_wares[size_t(w)].InPrice * (0.9 + m_rng.Unit() * 0.2), 2);
+        l.Fund1 = RoundByFormat(l.Qty * l.Price1, 2);
+        b.ShldFund1 += l.Fund1;
+        Stock(b.HouseId, w) += isReturn ? -l.Qty : l.Qty;
+        b.Lines.append(l);
+    }
+    if (b.Lines.isEmpty())
+        return 0;
+    b.ShldFund1 = RoundByFormat(b.ShldFund1, 2);
+    if (m_rng.Chance(0.4)) {
+        b.RecpFund1 = b.ShldFund1;
+        b.RecpBankId = m_rng.Int(1, kBanks);
+    }
+    TBuyBill::ApplyRate(b, 1);
+    if (!TBuyBill::Save(b, m_message))
+        throw EqdError(m_message);
+    Moved(b.HouseId, int(b.Lines.size()));
+    return int(b.Lines.size());
+}
+
+int TDemoWriter::Sale(const QDate& day, bool isReturn)
+{
+    RSale b;
+    b.BizDate = day;
+    b.HouseId = PickHouse(0.35);
+    b.SalemanId = m_rng.Int(1, kEmployees);
+    b.ClientId = m_rng.Int(1, kClients);
+    b.TypeId = isReturn ? 2 : 1;
+    b.TaxRate = m_rng.Chance(0.5) ? 17 : 0;
+    const int n = isReturn ? m_rng.Int(1, 3) : m_rng.Int(1, 19);
+    QHash<int, bool> used;
+    for (int i = 0; i < n; ++i) {
+        const int w = isReturn ? PickWare() : PickStocked(b.HouseId, 30);
+        if (w == 0 || used.contains(w))
+            continue;
+        used.insert(w, true);
+        RSaledl l;
+        l.WareId = w;
+        l.Qty = isReturn ? m_rng.Int(1, 5) : m_rng.Int(1, int(std::min(20.0, Stock(b.HouseId, w))));
+        l.Price1 = RoundByFormat(m_wares[size_t(w)].OutPrice * (0.95 + m_rng.Unit() * 0.1), 2);
+        l.Fund1 = RoundByFormat(l.Qty * l.Price1, 2);
+        b.ShldFund1 += l.Fund1;
+        Stock(b.HouseId, w) += isReturn ? l.Qty : -l.Qty;
+        b.Lines.append(l);
+    }
+    if (b.Lines.isEmpty())
+        return 0;
+    b.ShldFund1 = RoundByFormat(b.ShldFund1, 2);
+    if (m_rng.Chance(0.5)) {
+        b.RecpFund1 = b.ShldFund1;
+        b.RecpBankId = m_rng.Int(1, kBanks);
+    }
+    TSaleBill::ApplyRate(b, 1);
+    if (!TSaleBill::Save(b, m_message))
+        throw EqdError(m_message);
+    Moved(b.HouseId, int(b.Lines.size()));
+    return int(b.Lines.size());
+}
+
+int TDemoWriter::Transfer(const QDate& day)
+{
+    RMove b;
+    b.BizDate = day;
+    b.OutId = m_rng.Chance(0.7) ? 1 : m_rng.Int(2, kHouses);
+    do
+        b.InId = m_rng.Int(1, kHouses);
+    while (b.InId == b.OutId);
+    b.HandmanId = m_rng.Int(1, kEmployees);
+    const int n = m_rng.Int(1, 19);
+    QHash<int, bool> used;
+    for (int i = 0; i < n; ++i) {
+        const int w = PickStocked(b.OutId, 30);
+        if (w == 0 || used.contains(w))
+            continue;
+        used.insert(w, true);
+        RMovedl l;
+        l.WareId = w;
+        l.Qty = m_rng.Int(1, int(std::min(50.0, Stock(b.OutId, w))));
+        l.Price = m_wares[size_t(w)].InPrice;
+        l.Fund = RoundByFormat(l.Qty * l.Price, 2);
+        Stock(b.OutId, w) -= l.Qty;
+        Stock(b.InId, w) += l.Qty;
+        b.Lines.append(l);
+    }
+    if (b.Lines.isEmpty())
+        return 0;
+    if (!TMoveBill::Save(b, m_message))
+        throw EqdError(m_message);
+    Moved(b.OutId, int(b.Lines.size()));
+    Moved(b.InId, int(b.Lines.size()));
+    return int(b.Lines.size());
+}
+
+int TDemoWriter::Count(const QDate& day)
+{
+    RRegulate b;
+    b.BizDate = day;
+    b.HouseId = PickHouse(0.3);
+    b.HandmanId = m_rng.Int(1, kEmployees);
+    const int n = m_rng.Int(5, 19);
+    QHash<int, bool> used;
+    for (int i = 0; i < n; ++i) {
+        const int w = PickStocked(b.HouseId, 10);
+        if (w == 0 || used.contains(w))
+            continue;
+        used.insert(w, true);
+        RRegulatedl l;
+        l.WareId = w;
+        l.BookQty = Stock(b.HouseId, w);
+        l.ReguQty = std::max(0.0, l.BookQty + m_rng.Int(-3, 2));
+        l.Qty = l.ReguQty - l.BookQty;
+        l.Price = m_wares[size_t(w)].InPrice;
+        l.Fund = RoundByFormat(l.Qty * l.Price, 2);
+        b.Fund += l.Fund;
+        Stock(b.HouseId, w) += l.Qty;
+        b.Lines.append(l);
+    }
+    if (b.Lines.isEmpty())
+        return 0;
+    b.Fund = RoundByFormat(b.Fund, 2);
+    if (!TRegulateBill::Save(b, m_message))
+        throw EqdError(m_message);
+    Moved(b.HouseId, int(b.Lines.size()));
+    return int(b.Lines.size());
+}
+
+TDemoResult TDemoWriter::Run()
+{
+    TDatabase& db = Database();
+    if (db.Scalar(QStringLiteral("select count(*) from ware")).toInt() > 0 ||
+        db.Scalar(QStringLiteral("select count(*) from warehouse")).toInt() > 0)
+        throw EqdError(QStringLiteral("数据库中已有资料, 演示数据只能写入空数据库."));
+
+    TStatementCacheScope cache(db);
+    // Numbered by the bill's own month and stamped with its date, so that a seed always
+    // gives the same database.
+    QHash<QString, int> sequences;
+    TBillStampScope stamp(TBillStamp{
+        [&sequences](const QString& prefix, const QString&, const QDate& bizDate) -> QString {
+            const QString stem = prefix + bizDate.toString(QStringLiteral("yyMM"));
+            return stem + QStringLiteral("%1").arg(++sequences[stem], 4, 10, QChar(u'0'));
+        },
+        [this](const QDate& bizDate) -> QDateTime { return QDateTime(bizDate, QTime(8, 0)).addSecs(m_rng.Int(0, 10 * 3600)); }});
+
+    TDemoResult result;
+    {
+        TTransaction tr(db);
+        MasterData();
+        tr.Commit();
+    }
+
+    const QDate first = DemoFirstDay();
+    const int days = int(first.daysTo(DemoLastDay())) + 1;
+    double due = 0;
+    std::int64_t lines = 0;
+    std::int64_t reported = 0;
+    int inChunk = 0;
+    auto tr = std::make_unique<TTransaction>(db);
+    for (int d = 0; d < days && lines < m_o.Lines; ++d) {
+        const QDate day = first.addDays(d);
+        // Spread what is left over the days that are left, at the line count per bill seen so far.
+        const double perBill = result.Bills > 0 ? double(lines) / result.Bills : 10.0;
+        due += double(m_o.Lines - lines) / perBill / double(days - d);
+        // Fill the shelves during the first ten days; afterwards mostly sales.
+        const bool opening = d < 10;
+        // The last day takes whatever is left.
+        while ((due >= 1 || d == days - 1) && lines < m_o.Lines) {
+            due -= 1;
+            int written = 0;
+            if (opening) {
+                written = Purchase(day, false);
+            } else {
+                const double u = m_rng.Unit();
+                if (u < 0.28)
+                    written = Purchase(day, false);
+                else if (u < 0.30)
+                    written = Purchase(day, true);
+                else if (u < 0.90)
+                    written = Sale(day, false);
+                else if (u < 0.94)
+                    written = Sale(day, true);
+                else if (u < 0.98)
+                    written = Transfer(day);
+                else
+                    written = Count(day);
+            }
+            if (written == 0)
+                continue;
+            lines += written;
+            ++result.Bills;
+            if (++inChunk >= 2000) {
+                tr->Commit();
+                tr = std::make_unique<TTransaction>(db);
+                inChunk = 0;
+            }
+            if (m_o.Progress && lines - reported >= std::max<std::int64_t>(1000, m_o.Lines / 100)) {
+                reported = lines;
+                m_o.Progress(lines, m_o.Lines);
+            }
+        }
+    }
+    tr->Commit();
+    if (m_o.Progress)
+        m_o.Progress(lines, m_o.Lines);
+    result.Lines = lines;
+    result.BusiestHouse = int(std::max_element(m_rows.begin() + 1, m_rows.end()) - m_rows.begin());
+    return result;
+}
+} // namespace
+
+QDate DemoFirstDay() { return QDate(2021, 1, 1); }
+QDate DemoLastDay() { return QDate(2023, 12, 31); }
+
+TDemoResult GenerateDemo(const TDemoOptions& options)
+{
+    if (options.Lines < 1 || options.Goods < 1)
+        throw EqdError(QStringLiteral("演示数据的行数和货品数必须大于0."));
+    TDemoWriter writer(options);
+    return writer.Run();
+}

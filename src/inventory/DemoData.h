@@ -1,0 +1,31 @@
+#pragma once
+// A realistic, deterministic demo database: 5 warehouses, about 20,000 goods items with all four
+// costing methods, 2,000 clients, 500 suppliers, 50 employees and three years (2021-2023) of
+// purchases and sales with returns, transfers and stock counts, saved through the bill classes.
+// The same seed and line count always give the same database.
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+struct TDemoOptions {
+    std::int64_t Lines = 100000; // bill lines in all, about 10 a bill
+    std::uint64_t Seed = 1;
+    int Goods = 20000;
+    // Called now and then with the lines written so far.
+    std::function<void(std::int64_t done, std::int64_t total)> Progress;
+};
+
+struct TDemoResult {
+    std::int64_t Lines = 0;
+    int Bills = 0;
+    int BusiestHouse = 0; // the warehouse with the most movement rows
+};
+
+// Fills an empty database (schema present, no goods yet); throws EqdError otherwise.
+TDemoResult GenerateDemo(const TDemoOptions& options);
+
+// The period the demo covers.
+QDate DemoFirstDay();
+QDate DemoLastDay();

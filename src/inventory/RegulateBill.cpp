@@ -1,0 +1,255 @@
+#include "RegulateBill.h"
+
+#include "WareQtyCalc.h"
+#include "bills/BillSave.h"
+#include "data/Dialect.h"
+
+#include <QSqlQuery>
+
+namespace {
+const TBillTables& T = BillTables::Regulate;
+
+const QString kInsertHeader = QStringLiteral(
+    "insert into regulate(Code,BizDate,HouseId,HandmanId, Fund, Billman, BillTime, [Note], Id)values(:Code,:BizDate,:HouseId,"
+    ":HandmanId, :Fund, :Billman, :BillTime, :Note, :Id)");
+const QString kUpdateHeader = QStringLiteral(
+    "update regulate set BizDate=:BizDate,HouseId=:HouseId,HandmanId=:HandmanId,Fund=:Fund, [Note]=:Note where Id=:Id and "
+    "Billman=:Billman and CheckTime is null");
+const QString kInsertLine = QStringLiteral(
+    "insert into regulatedl(MastId, WareId, Color, [Size], BookQty, ReguQty, Qty, Price, Fund, dlNote, dlId)values(:MastId,:WareId,"
+    ":Color,:Size,:BookQty,:ReguQty, :Qty,:Price,:Fund,:dlNote,:dlId)");
+const QString kUpdateLine = QStringLiteral(
+    "update regulatedl set MastId=:MastId, WareId=:WareId, Color=:Color, [Size]=:Size, BookQty=:BookQty, ReguQty=:ReguQty, Qty=:Qty, "
+    "Price=:Price, Fund=:Fund, dlNote=:dlNote where dlId=:dlId");
+
+TDBParameters LineParams(const RRegulatedl& l)
+{
+    return {{QStringLiteral("MastId"), l.MastId},   {QStringLiteral("WareId"), IdParam(l.WareId)}, {QStringLiteral("Color"), l.Color},
+            {QStringLiteral("Size"), l.Size},       {QStringLiteral("BookQty"), l.BookQty},        {QStringLiteral("ReguQty"), l.ReguQty},
+            {QStringLiteral("Qty"), l.Qty},         {QStringLiteral("Price"), l.Price},            {QStringLiteral("Fund"), l.Fund},
+            {QStringLiteral("dlNote"), l.dlNote},   {QStringLiteral("dlId"), l.dlId}};
+}
+
+bool WriteSizes(const RRegulatedls& lines)
+{
+    bool ok = true;
+    for (const RRegulatedl& l : lines) {
+        for (const RRegudlSize& s : l.Sizes) {
+            const TDBParameters key{{QStringLiteral("BilldlId"), l.dlId}, {QStringLiteral("SizeId"), s.SizeId}};
+            if (!s.ReguQty) {
+                BillExec(QStringLiteral("delete from regulatedlsizes where BilldlId=:BilldlId and SizeId=:SizeId"), key);
+                continue;
+            }
+            const TDBParameters values{{QStringLiteral("Qty"), s.Qty}, {QStringLiteral("BookQty"), s.BookQty}, {QStringLiteral("ReguQty"), *s.ReguQty}};
+            int n = BillExec(QStringLiteral("update regulatedlsizes set Qty=:Qty, BookQty=:BookQty, ReguQty=:ReguQty where BilldlId=:BilldlId "
+                                            "and SizeId=:SizeId"),
+                             values + key);
+            if (n == 0)
+                n = BillExec(QStringLiteral("insert into regulatedlsizes(Qty, BookQty, ReguQty, BilldlId, SizeId, Id)values(:Qty,:BookQty,"
+                                            ":ReguQty,:BilldlId,:SizeId,:Id)"),
+                             values + key + TDBParameters{{QStringLiteral("Id"), Database().NewId(T.Sizes)}});
+            ok = n == 1;
+        }
+    }
+    return ok;
+}
+} // namespace
+
+bool TRegulateBill::Load(RRegulate& bill)
+{
+    TDatabase& db = Database();
+    QSqlQuery q = db.Select(QStringLiteral("select m.*, h.Name as HouseName, e.Name as HandmanName from ((regulate m left join warehouse h on "
+                                           "h.Id=m.HouseId) left join employee e on e.Id=m.HandmanId) where m.Id=:Id"),
+                            {{QStringLiteral("Id"), bill.Id}});
+    if (!q.next())
+        return false;
+    RRegulate b;
+    b.Id = q.value(QStringLiteral("Id")).toInt();
+    b.Code = q.value(QStringLiteral("Code")).toString();
+    b.BizDate = VariantToDateTime(q.value(QStringLiteral("BizDate"))).date();
+    b.HouseId = q.value(QStringLiteral("HouseId")).toInt();
+    b.HouseName = q.value(QStringLiteral("HouseName")).toString();
+    b.HandmanId = q.value(QStringLiteral("HandmanId")).toInt();
+    b.HandmanName = q.value(QStringLiteral("HandmanName")).toString();
+    b.Fund = q.value(QStringLiteral("Fund")).toDouble();
+    b.Billman = q.value(QStringLiteral("Billman")).toString();
+    b.BillTime = VariantToDateTime(q.value(QStringLiteral("BillTime")));
+    b.Checkman = q.value(QStringLiteral("Checkman")).toString();
+    b.CheckTime = VariantToDateTime(q.value(QStringLiteral("CheckTime")));
+    b.Note = q.value(QStringLiteral("Note")).toString();
+    if (q.next())
+        return false;
+    q.finish();
+
+    QHash<int, QVector<RRegudlSize>> sizes;
+    QSqlQuery z = db.Select(QStringLiteral("select z.Id, z.BilldlId, z.SizeId, z.Qty, z.BookQty, z.ReguQty from (regulatedlsizes z left join "
+                                           "regulatedl d on z.BilldlId=d.dlId)  where d.MastId=:MastId order by z.Id"),
+                            {{QStringLiteral("MastId"), b.Id}});
+    while (z.next()) {
+        RRegudlSize s;
+        s.Id = z.value(0).toInt();
+        s.SizeId = z.value(2).toInt();
+        s.Qty = z.value(3).toInt();
+        s.BookQty = z.value(4).toInt();
+        if (!z.value(5).isNull())
+            s.ReguQty = z.value(5).toInt();
+        sizes[z.value(1).toInt()].append(s);
+    }
+    QSqlQuery d = db.Select(
+        QStringLiteral("SELECT d.*, w.Code as WareCode, w.Name as WareName, w.PartNo as WarePartNo, w.Brand as WareBrand, w.Package as "
+                       "WarePackage, w.Unit as WareUnit, w.InPrice as WareInPrice, w.OutPrice as WareOutPrice, w.CostId as WareCostId "
+                       "FROM regulatedl AS d left JOIN ware AS w ON d.WareId=w.Id where MastId=:MastId order by d.dlId"),
+        {{QStringLiteral("MastId"), b.Id}});
+    while (d.next()) {
+        RRegulatedl l;
+        BillStore::ReadLineWare(d, l);
+        l.dlId = d.value(QStringLiteral("dlId")).toInt();
+        l.MastId = d.value(QStringLiteral("MastId")).toInt();
+        l.Color = d.value(QStringLiteral("Color")).toString();
+        l.Size = d.value(QStringLiteral("Size")).toString();
+        l.BookQty = d.value(QStringLiteral("BookQty")).toDouble();
+        l.ReguQty = d.value(QStringLiteral("ReguQty")).toDouble();
+        l.Qty = d.value(QStringLiteral("Qty")).toDouble();
+        l.Price = d.value(QStringLiteral("Price")).toDouble();
+        l.Fund = d.value(QStringLiteral("Fund")).toDouble();
+        l.dlNote = d.value(QStringLiteral("dlNote")).toString();
+        l.Sizes = sizes.value(l.dlId);
+        b.Lines.append(std::move(l));
+    }
+    bill = std::move(b);
+    return true;
+}
+
+bool TRegulateBill::Save(RRegulate& bill, QString& message, const TRegulateCheck& check)
+{
+    return BillSave::Run(
+        T, bill, message,
+        [](const RRegulate& b) {
+            return BillExec(kInsertHeader, {{QStringLiteral("Code"), b.Code},
+                                            {QStringLiteral("BizDate"), DateParam(b.BizDate)},
+                                            {QStringLiteral("HouseId"), IdParam(b.HouseId)},
+                                            {QStringLiteral("HandmanId"), IdParam(b.HandmanId)},
+                                            {QStringLiteral("Fund"), b.Fund},
+                                            {QStringLiteral("Billman"), b.Billman},
+                                            {QStringLiteral("BillTime"), DateTimeParam(b.BillTime)},
+                                            {QStringLiteral("Note"), b.Note},
+                                            {QStringLiteral("Id"), b.Id}});
+        },
+        [](const RRegulate& b) {
+            return BillExec(kUpdateHeader, {{QStringLiteral("BizDate"), DateParam(b.BizDate)},
+                                            {QStringLiteral("HouseId"), IdParam(b.HouseId)},
+                                            {QStringLiteral("HandmanId"), IdParam(b.HandmanId)},
+                                            {QStringLiteral("Fund"), b.Fund},
+                                            {QStringLiteral("Note"), b.Note},
+                                            {QStringLiteral("Id"), b.Id},
+                                            {QStringLiteral("Billman"), BillStore::OperatorId()}});
+        },
+        [](RRegulate& b, bool isNew, QString& msg) {
+            return BillSave::WriteLines(T, b.Id, isNew, b.Lines, kInsertLine, kUpdateLine, LineParams, msg) && WriteSizes(b.Lines);
+        },
+        check);
+}
+
+bool TRegulateBill::Delete(const RRegulate& bill, QString& message) { return BillStore::Delete(T, bill.Id, message); }
+
+bool TRegulateBill::ToggleCheck(RRegulate& bill) { return BillStore::ToggleCheck(T, bill.Id, bill.Checkman, bill.CheckTime); }
+
+int TRegulateBill::PriorId(const RRegulate& bill) { return BillStore::PriorId(T, bill.Id); }
+
+int TRegulateBill::NextId(const RRegulate& bill) { return BillStore::NextId(T, bill.Id); }
+
+bool TRegulateBill::LastId(int& id) { return BillStore::LastId(T, id); }
+
+// ---- TRegulatedlSet ------------------------------------------------------------------------
+
+TRegulatedlSet::TRegulatedlSet(QObject* owner) : TQdClientDataSet(owner), m_qty(new TWareQtyCalc(this))
+{
+    dlIdFld = AddField(TFieldKind::Integer, QStringLiteral("dlId"), false, QStringLiteral("dlId"));
+    MastIdFld = AddField(TFieldKind::Integer, QStringLiteral("MastId"), false, QStringLiteral("MastId"));
+    Ware.Declare(*this, 50, 100, 250, 50, 50, 30);
+    ColorFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("Color"), 10, true, QStringLiteral("颜色"));
+    SizeFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("Size"), 10, true, QStringLiteral("尺码"));
+    BookQtyFld = AddField(TFieldKind::Float, QStringLiteral("BookQty"), true, QStringLiteral("账面数量"));
+    ReguQtyFld = AddField(TFieldKind::Float, QStringLiteral("ReguQty"), true, QStringLiteral("盘点数量"));
+    QtyFld = AddField(TFieldKind::Float, QStringLiteral("Qty"), true, QStringLiteral("损溢数量"));
+    PriceFld = AddField(TFieldKind::Float, QStringLiteral("Price"), true, QStringLiteral("单价"));
+    FundFld = AddField(TFieldKind::Float, QStringLiteral("Fund"), true, QStringLiteral("金额"));
+    FundFld->DisplayFormat = QStringLiteral("0.00");
+    dlNoteFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("dlNote"), 50, true, QStringLiteral("备注"));
+    SizeKeyFld = AddField(TFieldKind::Integer, QStringLiteral("SizeKey"), false, QStringLiteral("SizeKey"));
+    BookQtyFld->ReadOnly = QtyFld->ReadOnly = FundFld->ReadOnly = true;
+    CreateDataSet();
+    m_ds->BeforePost = [this](TDataSet&) {
+        if (!m_loading)
+            Recalculate();
+    };
+}
+
+TRegulatedlSet::~TRegulatedlSet() = default;
+
+void TRegulatedlSet::Recalculate()
+{
+    // The whole history up to the bill date, re-read at every post.
+    const int wareId = Ware.WareId->AsInteger();
+    if (HouseId > 0 && wareId > 0) {
+        m_qty->LoadQty(wareId, BizDate);
+        BookQtyFld->SetValue(m_qty->QtyOf(HouseId, ColorFld->AsString(), SizeFld->AsString()));
+    }
+    double qty = ReguQtyFld->AsFloat() - BookQtyFld->AsFloat();
+    if (qty != 0)
+        qty = RoundQty(qty);
+    QtyFld->SetValue(qty);
+    if (!PriceFld->IsNull())
+        PriceFld->SetValue(RoundPrice(PriceFld->AsFloat()));
+    FundFld->SetValue(RoundMoney(qty * PriceFld->AsFloat()));
+}
+
+RRegulatedls TRegulatedlSet::AsDatas()
+{
+    return ReadAllLines<RRegulatedl>(m_ds, [this](RRegulatedl& l) {
+        l.dlId = dlIdFld->AsInteger();
+        l.MastId = MastIdFld->AsInteger();
+        Ware.Read(l);
+        l.Color = ColorFld->AsString();
+        l.Size = SizeFld->AsString();
+        l.BookQty = BookQtyFld->AsFloat();
+        l.ReguQty = ReguQtyFld->AsFloat();
+        l.Qty = QtyFld->AsFloat();
+        l.Price = PriceFld->AsFloat();
+        l.Fund = FundFld->AsFloat();
+        l.dlNote = dlNoteFld->AsString();
+        const int key = SizeKeyFld->AsInteger();
+        if (key > 0 && key <= m_sizes.size())
+            l.Sizes = m_sizes[key - 1];
+    });
+}
+
+void TRegulatedlSet::SetAsDatas(const RRegulatedls& lines)
+{
+    m_sizes.clear();
+    // Stored lines keep their figures: a line is recomputed only when it is posted again.
+    m_loading = true;
+    try {
+        WriteAllLines(m_ds, lines, [this](const RRegulatedl& l, int) {
+            dlIdFld->SetValue(l.dlId);
+            MastIdFld->SetValue(l.MastId);
+            Ware.Write(l);
+            ColorFld->SetValue(l.Color);
+            SizeFld->SetValue(l.Size);
+            BookQtyFld->SetValue(l.BookQty);
+            ReguQtyFld->SetValue(l.ReguQty);
+            QtyFld->SetValue(l.Qty);
+            PriceFld->SetValue(l.Price);
+            FundFld->SetValue(l.Fund);
+            dlNoteFld->SetValue(l.dlNote);
+            if (!l.Sizes.isEmpty()) {
+                m_sizes.append(l.Sizes);
+                SizeKeyFld->SetValue(int(m_sizes.size()));
+            }
+        });
+    } catch (...) {
+        m_loading = false;
+        throw;
+    }
+    m_loading = false;
+}

@@ -1,0 +1,127 @@
+#include "StockCarrier.h"
+
+#include "bills/BillCore.h"
+#include "data/Errors.h"
+#include "data/Helpers.h"
+
+#include <QSqlQuery>
+
+namespace {
+const QString kUpdateCost = QStringLiteral("update saledl set Cost=:Cost where dlId=:dlId");
+
+bool WriteCost(int dlId, double cost)
+{
+    return BillExec(kUpdateCost, {{QStringLiteral("Cost"), cost}, {QStringLiteral("dlId"), dlId}}) == 1;
+}
+} // namespace
+
+TStockCarrier::TStockCarrier(QObject* owner) : TCostCalc(owner) {}
+
+QDate TStockCarrier::LastCarryDate() { return ::LastCarryDate(); }
+
+void TStockCarrier::RowCosted(const TMoveRow& row, const TRowCost& cost)
+{
+    if (row.IsSale && cost.Cost != row.Cost)
+        WriteCost(row.DetailId, cost.Cost);
+}
+
+void TStockCarrier::CarryForward(const QDate& endDate)
+{
+    const QDate last = LastCarryDate();
+    if (last.isValid() && last > endDate)
+        throw EqdError(QStringLiteral("本次结转日期必须在上次结转之后，否则请反结转."));
+
+    TDatabase& db = Database();
+    QVector<int> houses;
+    QVector<QPair<int, int>> wares; // Id, CostId
+    {
+        QSqlQuery q = db.Select(QStringLiteral("select Id from warehouse order by Id"));
+        while (q.next())
+            houses.append(q.value(0).toInt());
+        QSqlQuery w = db.Select(QStringLiteral("select Id, CostId from ware order by Id"));
+        while (w.next())
+            wares.append({w.value(0).toInt(), w.value(1).toInt()});
+    }
+
+    // Hundreds of thousands of cost updates and layer inserts: each statement parsed once.
+    TStatementCacheScope cache(db);
+    TTransaction tr(db);
+    const int carryId = db.NewId(QStringLiteral("carry"));
+    BillExec(QStringLiteral("insert into carry(Id, EndDate)values(:Id, :EndDate)"),
+             {{QStringLiteral("Id"), carryId}, {QStringLiteral("EndDate"), endDate}});
+    const QString insertLayer =
+        QStringLiteral("insert into carrystock (MastId, HouseId, WareId, Qty, Price)values(:MastId, :HouseId, :WareId, :Qty, :Price)");
+    for (int house : houses) {
+        LoadHouseMoves(house, endDate);
+        for (int i = 0; i < wares.size(); ++i) {
+            const auto& [wareId, costId] = wares[i];
+            CalcWare(house, wareId, costId);
+            auto write = [&](double qty, double price) {
+                BillExec(insertLayer, {{QStringLiteral("MastId"), carryId},
+                                       {QStringLiteral("HouseId"), house},
+                                       {QStringLiteral("WareId"), wareId},
+                                       {QStringLiteral("Qty"), qty},
+                                       {QStringLiteral("Price"), price}});
+            };
+            // In the order of the layers: FIFO and LIFO read them back oldest first.
+            for (const TCostLayer& l : Layers())
+                write(l.StockQty, l.InPrice);
+            // Stock below zero is carried too, or the replay from this point would forget it.
+            if (ShortageQty() > 0)
+                write(-ShortageQty(), 0);
+            Progress(int(wares.size()), i + 1);
+        }
+    }
+    InoutSet().Clear();
+    tr.Commit();
+}
+
+void TStockCarrier::UndoCarry(const QDate& fromDate)
+{
+    m_removed = 0;
+    const int firstId =
+        BillScalar(QStringLiteral("select min(Id) from carry where EndDate>=:EndDate"), {{QStringLiteral("EndDate"), DateText(fromDate)}}).toInt();
+    if (firstId <= 0)
+        return;
+    TTransaction tr;
+    BillExec(QStringLiteral("delete from carrystock where MastId>=:MastId"), {{QStringLiteral("MastId"), firstId}});
+    m_removed = BillExec(QStringLiteral("delete from carry where Id>=:MastId"), {{QStringLiteral("MastId"), firstId}});
+    tr.Commit();
+}
+
+void FillMissingSaleCosts(const TCostUpdate& progress)
+{
+    struct Group {
+        int House, Ware, CostId;
+    };
+    QVector<Group> groups;
+    {
+        QSqlQuery q = Database().Select(
+            QStringLiteral("SELECT HouseId, WareId, CostId FROM ((saledl left join sale on sale.Id=saledl.MastId) left join ware on "
+                           "ware.Id=saledl.WareId) WHERE (Cost = 0) OR (Cost IS NULL) group by HouseId, WareId, CostId "
+                           "order by HouseId, WareId"));
+        while (q.next())
+            groups.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()});
+    }
+    const int count = int(groups.size());
+    if (count == 0)
+        return;
+    TStatementCacheScope cache(Database());
+    TCostCalc calc;
+    calc.OnCostUpdate = [](int dlId, double cost) { return WriteCost(dlId, cost); };
+    int position = 0;
+    int i = 0;
+    while (i < count) {
+        const int house = groups[i].House;
+        // One warehouse at a time, its updates committed together.
+        TTransaction tr;
+        calc.LoadHouseMoves(house, QDate());
+        for (; i < count && groups[i].House == house; ++i) {
+            calc.CalcWare(house, groups[i].Ware, groups[i].CostId);
+            ++position;
+            if (progress)
+                progress(count, position);
+        }
+        tr.Commit();
+    }
+}

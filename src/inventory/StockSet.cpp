@@ -1,0 +1,233 @@
+#include "StockSet.h"
+
+#include "CostCalc.h"
+#include "bills/BillCore.h"
+#include "core/AppInfo.h"
+#include "core/Operator.h"
+#include "data/Numbers.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace {
+void DeclareGoods(TQdClientDataSet& set, TField*& id, TField*& lookId, TField*& code, TField*& name, TField*& partNo, TField*& brand,
+                  TField*& package, TField*& unit, TField*& barcode, TField*& minQty, TField*& maxQty)
+{
+    id = set.AddField(TFieldKind::Integer, QStringLiteral("WareId"), false, QStringLiteral("WareId"));
+    lookId = set.AddFieldDef(TFieldKind::WideString, QStringLiteral("WareLookId"), 20, true, QStringLiteral("助查码"));
+    code = set.AddFieldDef(TFieldKind::WideString, QStringLiteral("WareCode"), 30, true, QStringLiteral("货号"));
+    name = set.AddFieldDef(TFieldKind::WideString, QStringLiteral("WareName"), 30, true, WareNameCaption());
+    partNo = set.AddFieldDef(TFieldKind::WideString, QStringLiteral("WarePartNo"), 200, true, WarePartNoCaption());
+    brand = set.AddFieldDef(TFieldKind::WideString, QStringLiteral("WareBrand"), 30, true, WareBrandCaption());
+    package = set.AddFieldDef(TFieldKind::WideString, QStringLiteral("WarePackage"), 20, true, WarePackageCaption());
+    unit = set.AddFieldDef(TFieldKind::WideString, QStringLiteral("WareUnit"), 10, true, QStringLiteral("单位"));
+    barcode = set.AddFieldDef(TFieldKind::WideString, QStringLiteral("WareBarCode"), 20, true, QStringLiteral("条形码"));
+    minQty = set.AddField(TFieldKind::Float, QStringLiteral("WareMinQty"), true, QStringLiteral("库存下限"));
+    maxQty = set.AddField(TFieldKind::Float, QStringLiteral("WareMaxQty"), true, QStringLiteral("库存上限"));
+}
+
+const QString kGoodsColumns = QStringLiteral(
+    "select w.Id, w.LookId, w.Code, w.Name, w.PartNo, w.Brand, w.Package, w.[Unit], w.Barcode, w.MinQty, w.MaxQty, w.CostId "
+    "from (ware w left join wareclass c on w.ClassId=c.Id)");
+const QString kGoodsOrder = QStringLiteral(" order by w.ClassId, w.Name, w.PartNo, w.Brand, w.Package, w.[Unit], w.Id");
+
+// The goods columns the stock list and the warning list share come first, in query order.
+QVector<QVariant> GoodsRow(const QSqlQuery& q, const TDataSet* ds)
+{
+    QVector<QVariant> row(ds->FieldCount());
+    for (int i = 0; i < 11; ++i)
+        row[i] = ds->Field(i)->Normalize(q.value(i));
+    return row;
+}
+} // namespace
+
+// ---- TStockWhere ------------------------------------------------------------------------------
+
+TStockWhere::TStockWhere(QObject* owner) : TCustomWhere(owner)
+{
+    WareIdFld = AddField(TFieldKind::Integer, QStringLiteral("WareId"), true, QStringLiteral("WareId"));
+    WareCodeFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("WareCode"), 50, true, QStringLiteral("货号"));
+    WarecataCodeFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("WarecataCode"), 50, true, QStringLiteral("类别"));
+    WareLookIdFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("WareLookId"), 50, true, QStringLiteral("助查码"));
+    WareNameFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("WareName"), 50, true, WareNameCaption());
+    WarePartNoFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("WarePartNo"), 50, true, WarePartNoCaption());
+    EndDateFld = AddField(TFieldKind::Date, QStringLiteral("EndDate"), true, QStringLiteral("截止日期"));
+    HouseIdFld = AddField(TFieldKind::Integer, QStringLiteral("HouseId"), true, QStringLiteral("仓库"));
+    SortStringFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("SortString"), 250, true, QStringLiteral("排序"));
+    CreateDataSet();
+    Clear();
+}
+
+// ---- TStockSet --------------------------------------------------------------------------------
+
+TStockSet::TStockSet(QObject* owner) : TQdClientDataSet(owner), m_where(new TStockWhere(this))
+{
+    DeclareGoods(*this, WareIdFld, WareLookIdFld, WareCodeFld, WareNameFld, WarePartNoFld, WareBrandFld, WarePackageFld, WareUnitFld,
+                 WareBarCodeFld, WareMinQtyFld, WareMaxQtyFld);
+    StockQtyFld = AddField(TFieldKind::Float, QStringLiteral("StockQty"), true, QStringLiteral("库存"));
+    AvgPriceFld = AddField(TFieldKind::Float, QStringLiteral("AvgPrice"), true, QStringLiteral("成本价"));
+    CostFundFld = m_ds->AddField(std::make_unique<TCurrencyField>(m_ds, QStringLiteral("CostFund"), true, QStringLiteral("金额")));
+    CreateDataSet();
+}
+
+void TStockSet::Calculate()
+{
+    QElapsedTimer timer;
+    timer.start();
+    const bool seeCost = HasRight(CurrentOperator(), Rights::SeeCost);
+    AvgPriceFld->Visible = seeCost;
+    CostFundFld->Visible = seeCost;
+
+    m_where->PostEdits();
+    const int houseId = m_where->HouseIdFld->AsInteger();
+    const QDate endDate = m_where->EndDateFld->IsNull() ? QDate() : m_where->EndDateFld->AsDate();
+
+    TCostCalc calc;
+    calc.LoadHouseMoves(houseId, endDate);
+
+    QString conditions;
+    if (!m_where->WareIdFld->IsNull())
+        conditions += QStringLiteral(" and w.Id=%1").arg(m_where->WareIdFld->AsInteger());
+    auto like = [&conditions](TField* f, const QString& column, bool prefix) {
+        const QString text = f->AsString().trimmed();
+        if (!text.isEmpty())
+            conditions += QStringLiteral(" and %1 like '%2%3%'").arg(column, prefix ? QString() : QStringLiteral("%"), LikeText(text));
+    };
+    like(m_where->WarecataCodeFld, QStringLiteral("c.Code"), true);
+    like(m_where->WareLookIdFld, QStringLiteral("w.LookId"), false);
+    like(m_where->WareNameFld, QStringLiteral("w.Name"), false);
+    like(m_where->WarePartNoFld, QStringLiteral("w.PartNo"), false);
+    like(m_where->WareCodeFld, QStringLiteral("w.Code"), false);
+
+    struct Goods {
+        QVector<QVariant> Row;
+        int Id;
+        int CostId;
+    };
+    std::vector<Goods> goods;
+    {
+        QSqlQuery q = Database().Select(kGoodsColumns + TCustomWhere::MakeWhere(conditions) + kGoodsOrder);
+        while (q.next())
+            goods.push_back({GoodsRow(q, m_ds), q.value(0).toInt(), q.value(11).toInt()});
+    }
+    const int priceDecimals = GlobalOptions().PriceDecimals;
+    std::vector<QVector<QVariant>> rows;
+    rows.reserve(goods.size());
+    const int count = int(goods.size());
+    for (int i = 0; i < count; ++i) {
+        Goods& g = goods[size_t(i)];
+        calc.CalcWare(houseId, g.Id, g.CostId);
+        g.Row[StockQtyFld->Index()] = calc.FinalQty();
+        g.Row[AvgPriceFld->Index()] = RoundByFormat(calc.FinalPrice(), priceDecimals);
+        g.Row[CostFundFld->Index()] = calc.FinalFund();
+        rows.push_back(std::move(g.Row));
+        Progress(count, i + 1);
+    }
+    calc.InoutSet().Clear();
+    m_ds->SetSort(m_where->SortStringFld->AsString().trimmed());
+    m_ds->Load(std::move(rows));
+    if (!m_ds->IsEmpty())
+        m_ds->First();
+    LostTime = double(timer.nsecsElapsed()) / 1e6;
+}
+
+void TStockSet::HideZero(bool on)
+{
+    m_ds->SetFilterText(on ? StockQtyFld->FieldName() + QStringLiteral(" <> 0") : QString());
+    m_ds->SetFiltered(on);
+}
+
+// ---- TWareCalc_ -------------------------------------------------------------------------------
+
+TWareCalc_::TWareCalc_(QObject* owner) : TQuerySet(owner) {}
+
+void TWareCalc_::Load(int houseId, const QDate& date)
+{
+    QString sql;
+    if (houseId > 0) {
+        sql = QStringLiteral(
+            "select %h as HouseId, d.WareId, sum(t.Sign*d.Qty) as Qty, sum(t.Sign*d.Fund) as Fund from buy m, buydl d, buytype t where "
+            "m.Id=d.MastId and m.TypeId=t.Id and m.HouseId=%h and m.BizDate<=%s group by d.WareId "
+            "union all select %h, d.WareId, -1*sum(t.Sign*d.Qty), -1*sum(t.Sign*d.Cost) from sale m, saledl d, saletype t where "
+            "m.Id=d.MastId and m.TypeId=t.Id and m.HouseId=%h and m.BizDate<=%s group by d.WareId "
+            "union all select %h, d.WareId, sum(d.Qty), sum(d.Fund) from move m, movedl d where m.Id=d.MastId and m.InId=%h and "
+            "m.BizDate<=%s group by d.WareId "
+            "union all select %h, d.WareId, -1*sum(d.Qty), -1*sum(d.Fund) from move m, movedl d where m.Id=d.MastId and m.OutId=%h and "
+            "m.BizDate<=%s group by d.WareId "
+            "union all select %h, d.WareId, sum(d.Qty), sum(d.Fund) from regulate m, regulatedl d where m.Id=d.MastId and m.HouseId=%h "
+            "and m.BizDate<=%s group by d.WareId");
+        sql.replace(QStringLiteral("%h"), QString::number(houseId));
+    } else {
+        sql = QStringLiteral(
+            "select 0 as HouseId, d.WareId, sum(t.Sign*d.Qty) as Qty, sum(t.Sign*d.Fund) as Fund from buy m, buydl d, buytype t where "
+            "m.Id=d.MastId and m.TypeId=t.Id and m.BizDate<=%s group by d.WareId "
+            "union all select 0, d.WareId, -1*sum(t.Sign*d.Qty), -1*sum(t.Sign*d.Cost) from sale m, saledl d, saletype t where "
+            "m.Id=d.MastId and m.TypeId=t.Id and m.BizDate<=%s group by d.WareId "
+            "union all select 0, d.WareId, sum(d.Qty), sum(d.Fund) from regulate m, regulatedl d where m.Id=d.MastId and "
+            "m.BizDate<=%s group by d.WareId");
+    }
+    if (date.isValid())
+        sql.replace(QStringLiteral("%s"), Database().DateLiteral(date));
+    else
+        sql.replace(QStringLiteral(" and m.BizDate<=%s"), QString());
+    Open(sql);
+    // Totals are asked for goods item by goods item: index the rows once.
+    m_sums.clear();
+    TDataSet* ds = DataSet();
+    for (int r = 0; r < ds->RecordCount(); ++r) {
+        QPair<double, double>& s = m_sums[ds->ValueAt(r, 1).toInt()];
+        s.first += ds->ValueAt(r, 2).toDouble();
+        s.second += ds->ValueAt(r, 3).toDouble();
+    }
+}
+
+TWareCalc_::TTotals TWareCalc_::Totals(int wareId) const
+{
+    TTotals t;
+    const QPair<double, double> s = m_sums.value(wareId);
+    t.Qty = RoundQty(s.first);
+    t.Fund = RoundMoney(s.second);
+    if (t.Qty != 0)
+        t.Price = RoundPrice(std::fabs(t.Fund / t.Qty));
+    return t;
+}
+
+// ---- TStockWarning ------------------------------------------------------------------------------
+
+TStockWarning::TStockWarning(QObject* owner) : TQdClientDataSet(owner)
+{
+    DeclareGoods(*this, WareIdFld, WareLookIdFld, WareCodeFld, WareNameFld, WarePartNoFld, WareBrandFld, WarePackageFld, WareUnitFld,
+                 WareBarCodeFld, WareMinQtyFld, WareMaxQtyFld);
+    StockQtyFld = AddField(TFieldKind::Float, QStringLiteral("StockQty"), true, QStringLiteral("库存"));
+    CreateDataSet();
+}
+
+void TStockWarning::Calculate()
+{
+    TWareCalc_ totals;
+    totals.Load(-1, QDate());
+    std::vector<QVector<QVariant>> goods;
+    {
+        QSqlQuery q = Database().Select(kGoodsColumns + QStringLiteral(" where w.MinQty > 0 or w.MaxQty > 0") + kGoodsOrder);
+        while (q.next())
+            goods.push_back(GoodsRow(q, m_ds));
+    }
+    std::vector<QVector<QVariant>> rows;
+    const int count = int(goods.size());
+    for (int i = 0; i < count; ++i) {
+        QVector<QVariant>& row = goods[size_t(i)];
+        const double qty = totals.Totals(row[0].toInt()).Qty;
+        const double minQty = row[WareMinQtyFld->Index()].toDouble();
+        const double maxQty = row[WareMaxQtyFld->Index()].toDouble();
+        if ((minQty > 0 && minQty > qty) || (maxQty > 0 && maxQty < qty)) {
+            row[StockQtyFld->Index()] = qty;
+            rows.push_back(std::move(row));
+        }
+        Progress(count, i + 1);
+    }
+    m_ds->Load(std::move(rows));
+    if (!m_ds->IsEmpty())
+        m_ds->First();
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The stock list (one warehouse at a date, every goods item costed), the stock warnings (goods
+// outside their limits over all warehouses) and the quick totals summed without costing.
+#include "data/RecordSet.h"
+
+#include <QDate>
+#include <QHash>
+
+class TStockWhere : public TCustomWhere {
+    Q_OBJECT
+public:
+    explicit TStockWhere(QObject* owner = nullptr);
+    TField* WareIdFld;
+    TField* WareCodeFld;
+    TField* WarecataCodeFld;
+    TField* WareLookIdFld;
+    TField* WareNameFld;
+    TField* WarePartNoFld;
+    TField* EndDateFld;
+    TField* HouseIdFld;
+    TField* SortStringFld;
+};
+
+class TStockSet : public TQdClientDataSet {
+    Q_OBJECT
+public:
+    explicit TStockSet(QObject* owner = nullptr);
+    TStockWhere* Where() const { return m_where; }
+    // Replays the warehouse of Where up to its end date (none: the whole history) and lists
+    // the narrowed goods in the sort order with their stock, unit cost and value.
+    void Calculate();
+    // Hides the rows whose stock is exactly 0 (negative rows stay).
+    void HideZero(bool on);
+    // Seconds the last Calculate took.
+    double ElapsedSeconds() const { return LostTime / 1000.0; }
+
+    TField* WareIdFld;
+    TField* WareLookIdFld;
+    TField* WareCodeFld;
+    TField* WareNameFld;
+    TField* WarePartNoFld;
+    TField* WareBrandFld;
+    TField* WarePackageFld;
+    TField* WareUnitFld;
+    TField* WareBarCodeFld;
+    TField* WareMinQtyFld;
+    TField* WareMaxQtyFld;
+    TField* StockQtyFld;
+    TField* AvgPriceFld;
+    TField* CostFundFld;
+
+private:
+    TStockWhere* m_where;
+};
+
+// Per goods item the summed quantity and value of all movements up to a date, without costing.
+// Sales enter at their stored cost, so the value is as current as the last cost fill.
+class TWareCalc_ : public TQuerySet {
+    Q_OBJECT
+public:
+    explicit TWareCalc_(QObject* owner = nullptr);
+    struct TTotals {
+        double Qty = 0;
+        double Fund = 0;
+        double Price = 0;
+    };
+    // houseId <= 0: all warehouses (transfers cancel out); an invalid date: all dates.
+    void Load(int houseId, const QDate& date);
+    // Quantity by the quantity format, value by money, unit price |value/quantity| by the price
+    // format when the quantity is not 0.
+    TTotals Totals(int wareId) const;
+
+private:
+    QHash<int, QPair<double, double>> m_sums;
+};
+
+class TStockWarning : public TQdClientDataSet {
+    Q_OBJECT
+public:
+    explicit TStockWarning(QObject* owner = nullptr);
+    // Goods with a lower limit above their total stock or an upper limit below it (limits of
+    // 0 are not examined), over all warehouses and dates.
+    void Calculate();
+
+    TField* WareIdFld;
+    TField* WareLookIdFld;
+    TField* WareCodeFld;
+    TField* WareNameFld;
+    TField* WarePartNoFld;
+    TField* WareBrandFld;
+    TField* WarePackageFld;
+    TField* WareUnitFld;
+    TField* WareBarCodeFld;
+    TField* WareMinQtyFld;
+    TField* WareMaxQtyFld;
+    TField* StockQtyFld;
+};

@@ -1,0 +1,154 @@
+// Carry-forward, its undoing and the sales-cost fill.
+#include "../bills/BillFixture.h"
+
+#include "data/Errors.h"
+#include "inventory/StockCarrier.h"
+
+namespace {
+class CarryTest : public BillTest {
+protected:
+    struct Figures {
+        double Qty, Price, Fund;
+        bool operator==(const Figures& o) const { return Qty == o.Qty && Price == o.Price && Fund == o.Fund; }
+    };
+    Figures At(int house, int ware, const QDate& date)
+    {
+        TCostCalc calc;
+        calc.LoadHouseMoves(house, date);
+        calc.CalcWare(house, ware, ware - 1);
+        return {calc.FinalQty(), calc.FinalPrice(), calc.FinalFund()};
+    }
+    Figures Now(int house, int ware)
+    {
+        TCostCalc calc;
+        calc.LoadWareMoves(house, ware);
+        calc.CalcWare(house, ware, ware - 1);
+        return {calc.FinalQty(), calc.FinalPrice(), calc.FinalFund()};
+    }
+};
+} // namespace
+
+TEST_P(CarryTest, CarryPointsOnlyGrow)
+{
+    Buy(D(2024, 1, 5), 1, {{1, 5, 10}});
+    TStockCarrier carrier;
+    QVector<std::pair<int, int>> progress;
+    carrier.OnProgress = [&](int count, int position) { progress.append({count, position}); };
+    carrier.CarryForward(D(2024, 1, 31));
+    // 4 goods items in each of 3 warehouses.
+    ASSERT_EQ(progress.size(), 12);
+    EXPECT_EQ(progress.first(), std::make_pair(4, 1));
+    EXPECT_EQ(progress.last(), std::make_pair(4, 4));
+    EXPECT_EQ(TStockCarrier::LastCarryDate(), D(2024, 1, 31));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from carrystock")), 1) << "only goods with movements leave layers";
+
+    // The same date again is accepted and supersedes the first point.
+    carrier.CarryForward(D(2024, 1, 31));
+    const TCarryPoint last = TStockCarrier::FindLastCarry(QDate());
+    EXPECT_TRUE(last.Found);
+    EXPECT_EQ(last.CarryId, 2);
+    EXPECT_EQ(last.EndDate, D(2024, 1, 31));
+    EXPECT_EQ(TStockCarrier::FindLastCarry(D(2024, 1, 30)).CarryId, 0);
+    EXPECT_FALSE(TStockCarrier::FindLastCarry(D(2024, 1, 30)).Found);
+
+    // An earlier date is refused and changes nothing.
+    try {
+        carrier.CarryForward(D(2024, 1, 30));
+        ADD_FAILURE() << "no error";
+    } catch (const EqdError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("本次结转日期必须在上次结转之后，否则请反结转."));
+    }
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from carry")), 2);
+
+    // Undoing from a date after the last point removes nothing; from its date removes it and
+    // every later one.
+    carrier.UndoCarry(D(2024, 2, 1));
+    EXPECT_EQ(carrier.Removed(), 0);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from carry")), 2);
+    carrier.UndoCarry(D(2024, 1, 31));
+    EXPECT_EQ(carrier.Removed(), 2);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from carry")), 0);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from carrystock")), 0);
+    EXPECT_FALSE(TStockCarrier::LastCarryDate().isValid());
+}
+
+TEST_P(CarryTest, ReplayFromTheCarryPointEqualsReplayFromTheStart)
+{
+    // Layers whose order a sort by quantity would turn round, a FIFO item below zero, and
+    // average items whose balance is zero at the carry date.
+    Buy(D(2024, 1, 2), 1, {{3, 3, 10}, {4, 3, 10}, {1, 2, 8}, {2, 2, 8}});
+    Buy(D(2024, 1, 3), 1, {{3, 7, 12}, {4, 7, 12}});
+    Sell(D(2024, 1, 4), 1, {{1, 2, 20}, {2, 2, 20}});
+    Buy(D(2024, 1, 5), 2, {{3, 10, 10}});
+    Sell(D(2024, 1, 6), 2, {{3, 12, 20}});
+    // After the carry date.
+    Sell(D(2024, 2, 5), 1, {{3, 4, 20}, {4, 4, 20}});
+    Sell(D(2024, 2, 6), 1, {{1, 1, 20}, {2, 1, 20}}, 2);
+    Buy(D(2024, 2, 7), 2, {{3, 5, 11}});
+
+    QVector<Figures> before;
+    for (int house : {1, 2})
+        for (int ware = 1; ware <= 4; ++ware)
+            before.append(At(house, ware, D(2024, 3, 1)));
+    EXPECT_EQ(before[2].Fund, 6 * 12) << "FIFO: 3 at 10 went first";
+    EXPECT_EQ(before[3].Fund, 3 * 10 + 3 * 12) << "LIFO: 4 of the 7 at 12 went first";
+    EXPECT_EQ(before[6].Qty, 3) << "the shortage of 2 was refilled first";
+
+    TStockCarrier().CarryForward(D(2024, 1, 31));
+    QVector<Figures> after;
+    for (int house : {1, 2})
+        for (int ware = 1; ware <= 4; ++ware)
+            after.append(At(house, ware, D(2024, 3, 1)));
+    EXPECT_EQ(after, before);
+    for (int house : {1, 2})
+        for (int ware = 1; ware <= 4; ++ware)
+            EXPECT_EQ(Now(house, ware), before[(house - 1) * 4 + ware - 1]) << house << "/" << ware;
+    // The carried rows themselves: FIFO/LIFO lots oldest first, the open shortage, the
+    // average balances with their unit cost.
+    QStringList rows;
+    QSqlQuery q = Db().Select(QStringLiteral("select HouseId, WareId, Qty, Price from carrystock order by HouseId, WareId, Price"));
+    while (q.next())
+        rows << QStringLiteral("%1/%2:%3@%4").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toDouble()).arg(q.value(3).toDouble());
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("1/1:0@8"), QStringLiteral("1/2:0@8"), QStringLiteral("1/3:3@10"), QStringLiteral("1/3:7@12"),
+                                 QStringLiteral("1/4:3@10"), QStringLiteral("1/4:7@12"), QStringLiteral("2/3:-2@0")}));
+}
+
+TEST_P(CarryTest, CarryWritesSalesCostsAndFillCompletesThem)
+{
+    Buy(D(2024, 1, 2), 1, {{2, 10, 10}, {3, 10, 10}});
+    const RSale early = Sell(D(2024, 1, 10), 1, {{2, 4, 20}, {3, 4, 20}});
+    const RSale late = Sell(D(2024, 2, 10), 1, {{2, 1, 20}});
+    TStockCarrier().CarryForward(D(2024, 1, 31));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from saledl where Cost=40")), 2);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from saledl where Cost is null")), 1) << "after the carry date";
+
+    QVector<std::pair<int, int>> progress;
+    FillMissingSaleCosts([&](int count, int position) { progress.append({count, position}); });
+    EXPECT_EQ(progress, (QVector<std::pair<int, int>>{{1, 1}}));
+    EXPECT_EQ(Rows(QStringLiteral("select Cost from saledl where dlId=%1").arg(late.Lines[0].dlId)), 10);
+
+    // Nothing left without a cost: nothing to do and no progress.
+    progress.clear();
+    FillMissingSaleCosts([&](int count, int position) { progress.append({count, position}); });
+    EXPECT_TRUE(progress.isEmpty());
+    Q_UNUSED(early);
+}
+
+TEST_P(CarryTest, PurchaseOnTheCarryDateNeedsTheCarryUndone)
+{
+    Buy(D(2024, 1, 5), 1, {{3, 5, 10}});
+    TStockCarrier carrier;
+    carrier.CarryForward(D(2024, 1, 31));
+    // Entered after the carry: it would lie inside the carried stock, so it is refused.
+    RBuy late = BuyBill(D(2024, 1, 31), 1, {{3, 2, 10}});
+    QString m;
+    EXPECT_FALSE(TBuyBill::Save(late, m));
+    EXPECT_TRUE(m.contains(QStringLiteral("请先反结转")));
+    // Undo, enter, carry again: the stock takes it in.
+    carrier.UndoCarry(D(2024, 1, 31));
+    ASSERT_TRUE(TBuyBill::Save(late, m)) << m.toStdString();
+    carrier.CarryForward(D(2024, 1, 31));
+    EXPECT_EQ(Now(1, 3).Qty, 7);
+}
+
+INSTANTIATE_DB_TEST(CarryTest);

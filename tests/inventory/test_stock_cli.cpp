@@ -1,0 +1,114 @@
+// The stock commands of lzjxc-cli: a demo database that is the same for a seed on both
+// engines, the stock list and layers as CSV, carry-forward and its undoing.
+#include "DbTest.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+struct Result {
+    int Code;
+    QString Out;
+    QString Err;
+};
+
+Result Cli(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(LZJXC_CLI), args);
+    p.waitForFinished(600000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString Stock(const QStringList& target, int house, const QString& date = QString())
+{
+    QStringList args{QStringLiteral("stock"), QStringLiteral("--house"), QString::number(house)};
+    if (!date.isEmpty())
+        args << QStringLiteral("--date") << date;
+    const Result r = Cli(args + target);
+    EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
+    return r.Out;
+}
+} // namespace
+
+TEST(StockCli, DemoIsTheSameForASeedOnBothEngines)
+{
+    QTemporaryDir dir;
+    const QStringList a{QStringLiteral("--db"), dir.filePath(QStringLiteral("a.db"))};
+    const QStringList b{QStringLiteral("--db"), dir.filePath(QStringLiteral("b.db"))};
+    TTestDatabase pgDb(TDbEngine::PostgreSQL, false);
+    const QStringList pg{QStringLiteral("--pg"), QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                                                     .arg(pgDb.Db().ConnProperty(QStringLiteral("Data Source")),
+                                                          pgDb.Db().ConnProperty(QStringLiteral("Port")),
+                                                          pgDb.Db().ConnProperty(QStringLiteral("Initial Catalog")),
+                                                          pgDb.Db().ConnProperty(QStringLiteral("User ID")))};
+    for (const QStringList& target : {a, b, pg}) {
+        const Result r = Cli(QStringList{QStringLiteral("demo"), QStringLiteral("--lines"), QStringLiteral("3000"), QStringLiteral("--seed"),
+                                         QStringLiteral("5")} +
+                             target);
+        ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+        EXPECT_TRUE(r.Err.contains(QStringLiteral("演示数据:"))) << "progress on stderr";
+    }
+    // A second demo into the same database is refused.
+    EXPECT_EQ(Cli(QStringList{QStringLiteral("demo"), QStringLiteral("--lines"), QStringLiteral("10")} + a).Code, 1);
+
+    TDatabase lite;
+    lite.Open(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(dir.filePath(QStringLiteral("a.db"))));
+    const int lines = lite.Scalar(QStringLiteral("select (select count(*) from buydl)+(select count(*) from saledl)+(select count(*) from "
+                                                 "movedl)+(select count(*) from regulatedl)"))
+                          .toInt();
+    EXPECT_GE(lines, 3000);
+    EXPECT_LT(lines, 3030);
+    EXPECT_EQ(lite.Scalar(QStringLiteral("select count(*) from ware")).toInt(), 20000);
+    EXPECT_EQ(lite.Scalar(QStringLiteral("select count(distinct CostId) from ware")).toInt(), 4);
+    EXPECT_GT(lite.Scalar(QStringLiteral("select count(*) from sale where TypeId=2")).toInt(), 0) << "returns";
+    EXPECT_GT(lite.Scalar(QStringLiteral("select count(*) from buy where TypeId=2")).toInt(), 0);
+    EXPECT_GT(lite.Scalar(QStringLiteral("select count(*) from move")).toInt(), 0);
+    EXPECT_GT(lite.Scalar(QStringLiteral("select count(*) from regulate")).toInt(), 0);
+
+    for (int house = 1; house <= 5; ++house) {
+        const QString first = Stock(a, house);
+        EXPECT_EQ(first.count(u'\n'), 20001);
+        EXPECT_TRUE(first.startsWith(QStringLiteral("WareId,WareCode,StockQty,AvgPrice,CostFund\n1,A00001,")));
+        EXPECT_EQ(Stock(b, house), first) << house;
+        EXPECT_EQ(Stock(pg, house), first) << house;
+    }
+}
+
+TEST(StockCli, CarryKeepsTheStockListAndLayers)
+{
+    QTemporaryDir dir;
+    const QStringList db{QStringLiteral("--db"), dir.filePath(QStringLiteral("c.db"))};
+    ASSERT_EQ(Cli(QStringList{QStringLiteral("demo"), QStringLiteral("--lines"), QStringLiteral("2000")} + db).Code, 0);
+    const QString atEnd = Stock(db, 1, QStringLiteral("2023-12-31"));
+    const Result layersBefore = Cli(QStringList{QStringLiteral("layers"), QStringLiteral("--house"), QStringLiteral("1"),
+                                                QStringLiteral("--ware"), QStringLiteral("3")} +
+                                    db);
+    ASSERT_EQ(layersBefore.Code, 0) << layersBefore.Err.toStdString();
+    EXPECT_TRUE(layersBefore.Out.startsWith(QStringLiteral("StockQty,InPrice,CostFund\n")));
+
+    const Result carry = Cli(QStringList{QStringLiteral("carry"), QStringLiteral("--date"), QStringLiteral("2022-06-30")} + db);
+    ASSERT_EQ(carry.Code, 0) << carry.Err.toStdString();
+    EXPECT_TRUE(carry.Err.contains(QStringLiteral("结转 20000/20000 (100%)")));
+    EXPECT_EQ(Stock(db, 1, QStringLiteral("2023-12-31")), atEnd);
+    EXPECT_EQ(Cli(QStringList{QStringLiteral("layers"), QStringLiteral("--house"), QStringLiteral("1"), QStringLiteral("--ware"),
+                              QStringLiteral("3")} +
+                  db)
+                  .Out,
+              layersBefore.Out);
+    // Earlier than the last carry: refused with the message.
+    const Result early = Cli(QStringList{QStringLiteral("carry"), QStringLiteral("--date"), QStringLiteral("2022-01-31")} + db);
+    EXPECT_EQ(early.Code, 1);
+    EXPECT_TRUE(early.Err.contains(QStringLiteral("本次结转日期必须在上次结转之后")));
+
+    const Result fill = Cli(QStringList{QStringLiteral("fill-costs")} + db);
+    EXPECT_EQ(fill.Code, 0) << fill.Err.toStdString();
+    const Result undo = Cli(QStringList{QStringLiteral("uncarry"), QStringLiteral("--date"), QStringLiteral("2022-01-01")} + db);
+    EXPECT_EQ(undo.Code, 0);
+    EXPECT_TRUE(undo.Out.contains(QStringLiteral("已删除 1 个结转点")));
+
+    // Wrong use.
+    EXPECT_EQ(Cli(QStringList{QStringLiteral("stock")} + db).Code, 1);
+    EXPECT_EQ(Cli(QStringList{QStringLiteral("carry"), QStringLiteral("--date"), QStringLiteral("2022-13-01")} + db).Code, 1);
+}
