@@ -193,7 +193,8 @@ std::vector<TTableDef> BuildTables()
                  {}});
     t.push_back({"carry", {Key(), DateTime("EndDate")}, {"EndDate"}, {}});
     t.push_back({"carrystock",
-                 {Ref("MastId", "carry"), Ref("HouseId", "warehouse"), Ref("WareId", ware), Float("Qty"), Float("Price")},
+                 // LayerNo keeps the carried cost layers in their order (oldest first).
+                 {Ref("MastId", "carry"), Ref("HouseId", "warehouse"), Ref("WareId", ware), Float("Qty"), Float("Price"), Int("LayerNo")},
                  {"MastId,HouseId", "WareId"},
                  {}});
     t.push_back({"carryshldin", {Int("MastId"), Int("ClientId"), Float("Fund")}, {}, {}});

@@ -385,8 +385,8 @@ void TCostCalc::Load(int houseId, const QDate& endDate, const QVector<int>* ware
     const QString wareWhere = narrowed ? WareWhere(QStringLiteral("d.WareId"), wares) : QString();
     QString carried;
     if (carry.Found)
-        carried = narrowed ? CarriedSql(houseId, carry.CarryId, wares, QStringLiteral("Qty, Price, WareId, HouseId"))
-                           : QStringLiteral("select Qty, Price, WareId, HouseId from carrystock where HouseId=%1 and MastId=%2")
+        carried = narrowed ? CarriedSql(houseId, carry.CarryId, wares, QStringLiteral("Qty, Price, WareId, HouseId")) + QStringLiteral(" order by LayerNo")
+                           : QStringLiteral("select Qty, Price, WareId, HouseId from carrystock where HouseId=%1 and MastId=%2 order by LayerNo")
                                  .arg(houseId)
                                  .arg(carry.CarryId);
     const TDrive drive = !narrowed ? TDrive::House : NarrowedDrive(carry, wareWhere);

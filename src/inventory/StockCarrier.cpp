@@ -50,7 +50,8 @@ void TStockCarrier::CarryForward(const QDate& endDate)
     BillExec(QStringLiteral("insert into carry(Id, EndDate)values(:Id, :EndDate)"),
              {{QStringLiteral("Id"), carryId}, {QStringLiteral("EndDate"), endDate}});
     const QString insertLayer =
-        QStringLiteral("insert into carrystock (MastId, HouseId, WareId, Qty, Price)values(:MastId, :HouseId, :WareId, :Qty, :Price)");
+        QStringLiteral("insert into carrystock (MastId, HouseId, WareId, Qty, Price, LayerNo)values(:MastId, :HouseId, :WareId, :Qty, :Price, :LayerNo)");
+    int layerNo = 0;
     for (int house : houses) {
         LoadHouseMoves(house, endDate);
         for (int i = 0; i < wares.size(); ++i) {
@@ -61,7 +62,8 @@ void TStockCarrier::CarryForward(const QDate& endDate)
                                        {QStringLiteral("HouseId"), house},
                                        {QStringLiteral("WareId"), wareId},
                                        {QStringLiteral("Qty"), qty},
-                                       {QStringLiteral("Price"), price}});
+                                       {QStringLiteral("Price"), price},
+                                       {QStringLiteral("LayerNo"), ++layerNo}});
             };
             // In the order of the layers: FIFO and LIFO read them back oldest first.
             for (const TCostLayer& l : Layers())
