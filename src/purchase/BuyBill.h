@@ -1,6 +1,7 @@
 #pragma once
 // The purchase bill (进货单): records, the class-level operations and the in-memory line set.
 #include "bills/BillCore.h"
+#include "bills/TradeLines.h"
 #include "data/RecordSet.h"
 
 #include <QDate>
@@ -12,19 +13,7 @@
 
 using RBuydlSizes = RDlSize;
 
-struct RBuydl : RLineWare {
-    int dlId = 0;
-    int MastId = 0;
-    QString Color;
-    QString Size;
-    double Qty = 0;
-    double Price = 0;  // base money
-    double Fund = 0;   // base money
-    double Price1 = 0; // bill currency
-    double Fund1 = 0;  // bill currency, not stored: Qty*Price1 on loading
-    QString dlNote;
-    QVector<RBuydlSizes> Sizes;
-};
+struct RBuydl : RTradeLine {};
 using RBuydls = QVector<RBuydl>;
 
 struct RBuy {
@@ -81,28 +70,12 @@ public:
 };
 
 // The lines of the bill being edited.
-class TBuydlSet : public TQdClientDataSet {
+class TBuydlSet : public TTradeDlSet {
     Q_OBJECT
 public:
     explicit TBuydlSet(QObject* owner = nullptr);
     // Posts a pending edit and reads every line in order; the cursor stays where it was.
-    RBuydls AsDatas();
+    RBuydls AsDatas() { return ReadLines<RBuydl>(); }
     // Replaces the lines; Fund1 is recomputed as each line is posted.
-    void SetAsDatas(const RBuydls& lines);
-
-    TField* dlIdFld;
-    TField* MastIdFld;
-    TLineWareFields Ware;
-    TField* ColorFld;
-    TField* SizeFld;
-    TField* QtyFld;
-    TField* PriceFld;
-    TField* FundFld;
-    TField* Price1Fld;
-    TField* Fund1Fld;
-    TField* dlNoteFld;
-    TField* SizeKeyFld; // hidden: which size entries belong to the line
-
-private:
-    QVector<QVector<RBuydlSizes>> m_sizes;
+    void SetAsDatas(const RBuydls& lines) { WriteLines(lines); }
 };

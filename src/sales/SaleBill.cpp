@@ -98,29 +98,7 @@ bool TSaleBill::Load(RSale& bill)
         return false; // found means exactly one row
     q.finish();
 
-    const QHash<int, QVector<RDlSize>> sizes = BillStore::LoadSizes(T, b.Id);
-    QSqlQuery d = db.Select(
-        QStringLiteral("select d.*, w.Code as WareCode, w.Name as WareName, w.PartNo as WarePartNo, w.Brand as WareBrand, w.Package as "
-                       "WarePackage, w.Unit as WareUnit, w.InPrice as WareInPrice, w.OutPrice as WareOutPrice, w.CostId as WareCostId "
-                       "FROM saledl AS d left JOIN ware AS w ON d.WareId=w.Id where MastId=:MastId order by d.dlId"),
-        {{QStringLiteral("MastId"), b.Id}});
-    while (d.next()) {
-        RSaledl l;
-        BillStore::ReadLineWare(d, l);
-        l.dlId = d.value(QStringLiteral("dlId")).toInt();
-        l.MastId = d.value(QStringLiteral("MastId")).toInt();
-        l.Color = d.value(QStringLiteral("Color")).toString();
-        l.Size = d.value(QStringLiteral("Size")).toString();
-        l.Qty = d.value(QStringLiteral("Qty")).toDouble();
-        l.Price = d.value(QStringLiteral("Price")).toDouble();
-        l.Fund = d.value(QStringLiteral("Fund")).toDouble();
-        l.Price1 = d.value(QStringLiteral("Price1")).toDouble();
-        l.Fund1 = RoundMoney(l.Qty * l.Price1);
-        l.dlNote = d.value(QStringLiteral("dlNote")).toString();
-        l.Cost = d.value(QStringLiteral("Cost")).toDouble();
-        l.Sizes = sizes.value(l.dlId);
-        b.Lines.append(std::move(l));
-    }
+    b.Lines = TradeLines::Load<RSaledl>(T, QStringLiteral("saledl"), b.Id, [](const QSqlQuery& d, RSaledl& l) { l.Cost = d.value(QStringLiteral("Cost")).toDouble(); });
     bill = std::move(b);
     return true;
 }
@@ -160,65 +138,4 @@ void TSaleBill::ApplyRate(RSale& bill, double rate)
 
 // ---- TSaledlSet --------------------------------------------------------------------------
 
-TSaledlSet::TSaledlSet(QObject* owner) : TQdClientDataSet(owner)
-{
-    dlIdFld = AddField(TFieldKind::Integer, QStringLiteral("dlId"), false, QStringLiteral("dlId"));
-    MastIdFld = AddField(TFieldKind::Integer, QStringLiteral("MastId"), false, QStringLiteral("MastId"));
-    Ware.Declare(*this, 30, 50, 200, 30, 20, 20);
-    ColorFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("Color"), 10, true, QStringLiteral("颜色"));
-    SizeFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("Size"), 10, true, QStringLiteral("尺码"));
-    QtyFld = AddField(TFieldKind::Float, QStringLiteral("Qty"), true, QStringLiteral("数量"));
-    PriceFld = AddField(TFieldKind::Float, QStringLiteral("Price"), true, QStringLiteral("本币价"));
-    FundFld = AddField(TFieldKind::Float, QStringLiteral("Fund"), true, QStringLiteral("本币额"));
-    Price1Fld = AddField(TFieldKind::Float, QStringLiteral("Price1"), true, QStringLiteral("单价"));
-    Fund1Fld = AddField(TFieldKind::Float, QStringLiteral("Fund1"), true, QStringLiteral("金额"));
-    dlNoteFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("dlNote"), 50, true, QStringLiteral("备注"));
-    SizeKeyFld = AddField(TFieldKind::Integer, QStringLiteral("SizeKey"), false, QStringLiteral("SizeKey"));
-    PriceFld->ReadOnly = FundFld->ReadOnly = Fund1Fld->ReadOnly = true;
-    CreateDataSet();
-    m_ds->BeforePost = [this](TDataSet&) {
-        Fund1Fld->SetValue(RoundMoney(QtyFld->AsFloat() * Price1Fld->AsFloat()));
-        FundFld->SetValue(RoundMoney(QtyFld->AsFloat() * PriceFld->AsFloat()));
-    };
-}
-
-RSaledls TSaledlSet::AsDatas()
-{
-    return ReadAllLines<RSaledl>(m_ds, [this](RSaledl& l) {
-        l.dlId = dlIdFld->AsInteger();
-        l.MastId = MastIdFld->AsInteger();
-        Ware.Read(l);
-        l.Color = ColorFld->AsString();
-        l.Size = SizeFld->AsString();
-        l.Qty = QtyFld->AsFloat();
-        l.Price = PriceFld->AsFloat();
-        l.Fund = FundFld->AsFloat();
-        l.Price1 = Price1Fld->AsFloat();
-        l.Fund1 = Fund1Fld->AsFloat();
-        l.dlNote = dlNoteFld->AsString();
-        const int key = SizeKeyFld->AsInteger();
-        if (key > 0 && key <= m_sizes.size())
-            l.Sizes = m_sizes[key - 1];
-    });
-}
-
-void TSaledlSet::SetAsDatas(const RSaledls& lines)
-{
-    m_sizes.clear();
-    WriteAllLines(m_ds, lines, [this](const RSaledl& l, int) {
-        dlIdFld->SetValue(l.dlId);
-        MastIdFld->SetValue(l.MastId);
-        Ware.Write(l);
-        ColorFld->SetValue(l.Color);
-        SizeFld->SetValue(l.Size);
-        QtyFld->SetValue(l.Qty);
-        PriceFld->SetValue(l.Price);
-        FundFld->SetValue(l.Fund);
-        Price1Fld->SetValue(l.Price1);
-        dlNoteFld->SetValue(l.dlNote);
-        if (!l.Sizes.isEmpty()) {
-            m_sizes.append(l.Sizes);
-            SizeKeyFld->SetValue(int(m_sizes.size()));
-        }
-    });
-}
+TSaledlSet::TSaledlSet(QObject* owner) : TTradeDlSet(owner, TWidths{30, 50, 200, 30, 20, 20}, QStringLiteral("本币额")) {}

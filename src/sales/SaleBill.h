@@ -1,6 +1,7 @@
 #pragma once
 // The sales bill (销货单): records, the class-level operations and the in-memory line set.
 #include "bills/BillCore.h"
+#include "bills/TradeLines.h"
 #include "data/RecordSet.h"
 
 #include <QDate>
@@ -12,19 +13,8 @@
 
 using RSaledlSize = RDlSize;
 
-struct RSaledl : RLineWare {
-    int dlId = 0;
-    int MastId = 0;
-    QString Color;
-    QString Size;
-    double Qty = 0;
-    double Price = 0;  // base money
-    double Fund = 0;   // base money
-    double Price1 = 0; // bill currency
-    double Fund1 = 0;  // bill currency, not stored: Qty*Price1 on loading
-    QString dlNote;
+struct RSaledl : RTradeLine {
     double Cost = 0; // cost of goods sold, written only by the carry-forward and the cost fill
-    QVector<RSaledlSize> Sizes;
 };
 using RSaledls = QVector<RSaledl>;
 
@@ -82,28 +72,12 @@ public:
 };
 
 // The lines of the bill being edited.
-class TSaledlSet : public TQdClientDataSet {
+class TSaledlSet : public TTradeDlSet {
     Q_OBJECT
 public:
     explicit TSaledlSet(QObject* owner = nullptr);
     // Posts a pending edit and reads every line in order; the cursor stays where it was.
-    RSaledls AsDatas();
+    RSaledls AsDatas() { return ReadLines<RSaledl>(); }
     // Replaces the lines; Fund1 is recomputed as each line is posted.
-    void SetAsDatas(const RSaledls& lines);
-
-    TField* dlIdFld;
-    TField* MastIdFld;
-    TLineWareFields Ware;
-    TField* ColorFld;
-    TField* SizeFld;
-    TField* QtyFld;
-    TField* PriceFld;
-    TField* FundFld;
-    TField* Price1Fld;
-    TField* Fund1Fld;
-    TField* dlNoteFld;
-    TField* SizeKeyFld; // hidden: which size entries belong to the line
-
-private:
-    QVector<QVector<RSaledlSize>> m_sizes;
+    void SetAsDatas(const RSaledls& lines) { WriteLines(lines); }
 };

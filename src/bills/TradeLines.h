@@ -1,0 +1,91 @@
+#pragma once
+// What purchase and sales lines share: the line record, reading a bill's lines from the
+// database and the in-memory line set being edited. Each bill adds only its own columns.
+#include "bills/BillCore.h"
+#include "data/RecordSet.h"
+
+#include <QSqlQuery>
+#include <QVector>
+
+struct RTradeLine : RLineWare {
+    int dlId = 0;
+    int MastId = 0;
+    QString Color;
+    QString Size;
+    double Qty = 0;
+    double Price = 0;  // base money
+    double Fund = 0;   // base money
+    double Price1 = 0; // bill currency
+    double Fund1 = 0;  // bill currency, not stored: Qty*Price1 on loading
+    QString dlNote;
+    QVector<RDlSize> Sizes;
+};
+
+namespace TradeLines {
+// The lines of bill mastId of a line table (buydl, saledl) with their goods columns, in dlId order;
+// extra reads the bill's own columns of each row.
+template <class Line, class Extra>
+QVector<Line> Load(const TBillTables& t, const QString& lineTable, int mastId, Extra extra);
+// The shared columns of one row of that statement.
+void Read(const QSqlQuery& d, RTradeLine& l);
+QSqlQuery Select(const QString& lineTable, int mastId);
+} // namespace TradeLines
+
+// The in-memory lines of a purchase or sales bill.
+class TTradeDlSet : public TQdClientDataSet {
+    Q_OBJECT
+public:
+    TField* dlIdFld;
+    TField* MastIdFld;
+    TLineWareFields Ware;
+    TField* ColorFld;
+    TField* SizeFld;
+    TField* QtyFld;
+    TField* PriceFld;
+    TField* FundFld;
+    TField* Price1Fld;
+    TField* Fund1Fld;
+    TField* dlNoteFld;
+    TField* SizeKeyFld; // hidden: which size entries belong to the line
+
+protected:
+    struct TWidths {
+        int Code, Name, PartNo, Brand, Package, Unit;
+    };
+    TTradeDlSet(QObject* owner, const TWidths& widths, const QString& fundLabel);
+    // The current row into l, and l into the row being appended.
+    void ReadCommon(RTradeLine& l);
+    void WriteCommon(const RTradeLine& l);
+    // Posts a pending edit and reads every line in order; the cursor stays where it was.
+    template <class Line>
+    QVector<Line> ReadLines()
+    {
+        return ReadAllLines<Line>(m_ds, [this](Line& l) { ReadCommon(l); });
+    }
+    // Replaces the lines; the amounts are recomputed as each line is posted.
+    template <class Line>
+    void WriteLines(const QVector<Line>& lines)
+    {
+        m_sizes.clear();
+        WriteAllLines(m_ds, lines, [this](const Line& l, int) { WriteCommon(l); });
+    }
+
+private:
+    QVector<QVector<RDlSize>> m_sizes;
+};
+
+template <class Line, class Extra>
+QVector<Line> TradeLines::Load(const TBillTables& t, const QString& lineTable, int mastId, Extra extra)
+{
+    const QHash<int, QVector<RDlSize>> sizes = BillStore::LoadSizes(t, mastId);
+    QSqlQuery d = Select(lineTable, mastId);
+    QVector<Line> lines;
+    while (d.next()) {
+        Line l;
+        Read(d, l);
+        extra(d, l);
+        l.Sizes = sizes.value(l.dlId);
+        lines.append(std::move(l));
+    }
+    return lines;
+}
