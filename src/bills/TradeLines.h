@@ -26,8 +26,9 @@ namespace TradeLines {
 // extra reads the bill's own columns of each row.
 template <class Line, class Extra>
 QVector<Line> Load(const TBillTables& t, const QString& lineTable, int mastId, Extra extra);
-// The shared columns of one row of that statement.
+// The shared columns of one row of that statement (purchase and sales lines).
 void Read(const QSqlQuery& d, RTradeLine& l);
+// The rows of bill mastId of any line table with the goods columns, in dlId order.
 QSqlQuery Select(const QString& lineTable, int mastId);
 } // namespace TradeLines
 

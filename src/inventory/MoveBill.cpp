@@ -1,6 +1,7 @@
 #include "MoveBill.h"
 
 #include "bills/BillSave.h"
+#include "bills/TradeLines.h"
 #include "data/Dialect.h"
 
 #include <QSqlQuery>
@@ -66,11 +67,7 @@ bool TMoveBill::Load(RMove& bill)
     q.finish();
 
     const QHash<int, QVector<RDlSize>> sizes = BillStore::LoadSizes(T, b.Id);
-    QSqlQuery d = db.Select(
-        QStringLiteral("SELECT d.*, w.Code as WareCode, w.Name as WareName, w.PartNo as WarePartNo, w.Brand as WareBrand, w.Package as "
-                       "WarePackage, w.Unit as WareUnit, w.InPrice as WareInPrice, w.OutPrice as WareOutPrice, w.CostId as WareCostId "
-                       "FROM movedl AS d left JOIN ware AS w ON d.WareId=w.Id where MastId=:MastId order by d.dlId"),
-        {{QStringLiteral("MastId"), b.Id}});
+    QSqlQuery d = TradeLines::Select(QStringLiteral("movedl"), b.Id);
     while (d.next()) {
         RMovedl l;
         BillStore::ReadLineWare(d, l);

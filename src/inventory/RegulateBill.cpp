@@ -2,6 +2,7 @@
 
 #include "WareQtyCalc.h"
 #include "bills/BillSave.h"
+#include "bills/TradeLines.h"
 #include "data/Dialect.h"
 
 #include <QSqlQuery>
@@ -95,11 +96,7 @@ bool TRegulateBill::Load(RRegulate& bill)
             s.ReguQty = z.value(5).toInt();
         sizes[z.value(1).toInt()].append(s);
     }
-    QSqlQuery d = db.Select(
-        QStringLiteral("SELECT d.*, w.Code as WareCode, w.Name as WareName, w.PartNo as WarePartNo, w.Brand as WareBrand, w.Package as "
-                       "WarePackage, w.Unit as WareUnit, w.InPrice as WareInPrice, w.OutPrice as WareOutPrice, w.CostId as WareCostId "
-                       "FROM regulatedl AS d left JOIN ware AS w ON d.WareId=w.Id where MastId=:MastId order by d.dlId"),
-        {{QStringLiteral("MastId"), b.Id}});
+    QSqlQuery d = TradeLines::Select(QStringLiteral("regulatedl"), b.Id);
     while (d.next()) {
         RRegulatedl l;
         BillStore::ReadLineWare(d, l);
