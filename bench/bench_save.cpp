@@ -88,29 +88,6 @@ void BM_SaveSaleEmptyDatabaseBusiestGoods(benchmark::State& state) { SaveBills(s
 
 void BM_SaveSaleDemoDatabaseBusiestGoods(benchmark::State& state) { SaveBills(state, DemoCopy(), Goods::Busiest); }
 
-// The same save with the bill number looked up by a range of Code (which the Code index
-// serves on both engines) instead of "like 'XS2512%'" (a scan of every sales bill): what the
-// save costs once NewBillCode reads the largest code of the month through the index.
-void BM_SaveSaleDemoDatabaseIndexedCode(benchmark::State& state)
-{
-    TBillStampScope stamp(TBillStamp{[](const QString& prefix, const QString& table, const QDate&) -> QString {
-                                         TDatabase& db = Database();
-                                         db.LockTable(table);
-                                         const QString stem = prefix + db.ServerNow().toString(QStringLiteral("yyMM"));
-                                         QString after = stem;
-                                         after[after.size() - 1] = QChar(after.back().unicode() + 1);
-                                         const QVariant last = db.Scalar(
-                                             QStringLiteral("select Code from %1 where Code >= :Lo and Code < :Hi order by length(Code) desc, "
-                                                            "Code desc limit 1")
-                                                 .arg(table),
-                                             {{QStringLiteral("Lo"), stem}, {QStringLiteral("Hi"), after}});
-                                         const int seq = last.isNull() ? 1 : last.toString().mid(stem.size()).toInt() + 1;
-                                         return stem + QStringLiteral("%1").arg(seq, 4, 10, QChar(u'0'));
-                                     },
-                                     {}});
-    SaveBills(state, DemoCopy(), Goods::Spread);
-}
-
 // The same after carrying forward to the end of the demo period: the check replays only what
 // came after the carry point.
 void BM_SaveSaleDemoDatabaseBusiestGoodsCarried(benchmark::State& state)
@@ -148,7 +125,6 @@ BENCHMARK(BM_NewBillCodeDemoDatabase)->Unit(benchmark::kMillisecond)->Repetition
 BENCHMARK(BM_SaveSaleEmptyDatabase)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SaveSaleDemoDatabase)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SaveSaleDemoDatabaseNoCheck)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_SaveSaleDemoDatabaseIndexedCode)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SaveSaleEmptyDatabaseBusiestGoods)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SaveSaleDemoDatabaseBusiestGoods)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(7)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SaveSaleDemoDatabaseBusiestGoodsCarried)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);

@@ -127,6 +127,14 @@ QString TSqlDialect::IdentifierQuote(const QString& name) const
     return u'"' + name.toLower() + u'"';
 }
 
+QString TSqlDialect::BinaryText(const QString& expr) const
+{
+    // SQLite compares text with BINARY unless told otherwise.
+    if (m_engine == TDbEngine::SQLite)
+        return expr;
+    return expr + QStringLiteral(" COLLATE \"C\"");
+}
+
 bool TSqlDialect::IsForeignKeyViolation(const QString& message, const QString& nativeCode) const
 {
     if (m_engine == TDbEngine::PostgreSQL)

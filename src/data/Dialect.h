@@ -31,6 +31,9 @@ public:
     QVariant ToDb(const QVariant& v) const;
     // Engine-specific set-up of a new connection (functions, pragmas).
     void Prepare(QSqlDatabase& db) const;
+    // A text expression compared byte by byte, whatever the database's collation; used where a
+    // range over codes must match exactly the codes with a given prefix.
+    QString BinaryText(const QString& expr) const;
     // A quoted identifier for generated DDL (lower case on PostgreSQL).
     QString IdentifierQuote(const QString& name) const;
     // True when a failed statement was refused because other rows refer to the row.

@@ -13,10 +13,16 @@ QString NewBillCode(const QString& prefix, const QString& table)
     // The server's month both for the search and the code, so that workstations whose clocks
     // disagree still number one month's bills in one sequence.
     const QString stem = prefix + db.ServerNow().toString(QStringLiteral("yyMM"));
-    // Longest first: after 9999 the sequence grows a digit and must still count as larger.
+    // A byte-wise range over the Code index instead of "like": it reads one month's codes, not
+    // the whole table. Longest first: after 9999 the sequence grows a digit and must still count
+    // as larger.
+    QString upper = stem;
+    upper[upper.size() - 1] = QChar(upper.at(upper.size() - 1).unicode() + 1);
+    const TSqlDialect& d = db.Dialect();
+    const QString code = d.BinaryText(QStringLiteral("Code"));
     const QVariant last = db.Scalar(
-        QStringLiteral("select Code from %1 where Code like :Stem order by length(Code) desc, Code desc limit 1").arg(table),
-        {{QStringLiteral("Stem"), QString(stem + u'%')}});
+        QStringLiteral("select Code from %1 where %2>=:Lo and %2<:Hi order by length(Code) desc, %2 desc limit 1").arg(table, code),
+        {{QStringLiteral("Lo"), stem}, {QStringLiteral("Hi"), upper}});
     int seq = 1;
     if (!last.isNull())
         seq = last.toString().mid(stem.size()).toInt() + 1;

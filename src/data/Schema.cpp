@@ -119,7 +119,8 @@ Cols FinanceHeader(const QString& item)
                 Ref("BizhongId", QStringLiteral("bizhong")), Float("BizhongRate")};
 }
 
-const QStringList kHeaderIndexes{QStringLiteral("Code"), QStringLiteral("BizDate")};
+// Bill codes are searched by prefix range (NewBillCode), which needs byte-wise order.
+const QStringList kHeaderIndexes{QStringLiteral("Code binary"), QStringLiteral("BizDate")};
 const QStringList kLineIndexes{QStringLiteral("MastId"), QStringLiteral("WareId")};
 
 std::vector<TTableDef> BuildTables()
@@ -310,9 +311,14 @@ QStringList IndexDdl(const TTableDef& t, const TSqlDialect& d)
     QStringList out;
     auto make = [&](const QString& cols, bool unique) {
         QStringList quoted;
-        for (const QString& c : cols.split(u','))
-            quoted << d.IdentifierQuote(c);
-        const QString name = QStringLiteral("ix_%1_%2").arg(t.Name.toLower(), cols.toLower().replace(u',', u'_'));
+        QStringList names;
+        for (const QString& c : cols.split(u',')) {
+            const QStringList words = c.split(u' ', Qt::SkipEmptyParts);
+            const bool binary = words.size() == 2 && words[1] == QStringLiteral("binary");
+            quoted << (binary ? d.BinaryText(d.IdentifierQuote(words[0])) : d.IdentifierQuote(words[0]));
+            names << words[0].toLower();
+        }
+        const QString name = QStringLiteral("ix_%1_%2").arg(t.Name.toLower(), names.join(u'_'));
         out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                    .arg(unique ? QStringLiteral("UNIQUE ") : QString(), d.IdentifierQuote(name), d.IdentifierQuote(t.Name),
                         quoted.join(QStringLiteral(", ")));

@@ -25,7 +25,7 @@ struct TColumnDef {
 struct TTableDef {
     QString Name;
     std::vector<TColumnDef> Columns;
-    QStringList Indexes;     // "Col" or "Col1,Col2"
+    QStringList Indexes;     // "Col", "Col1,Col2", or "Col binary" for byte-wise text order
     QStringList Unique;      // unique indexes
     const TColumnDef* Column(const QString& name) const;
 };
