@@ -1,9 +1,13 @@
 #pragma once
-// Building the condition text of the bill lists: each condition that is set appends
+// Building the condition text of the bill lists and queries: each condition that is set appends
 // " and <clause>"; the first " and " later becomes " where " (TCustomWhere::MakeWhere).
+// Text the operator typed is bound as a parameter with its like wildcards escaped, so a quote,
+// % or _ in it is looked for literally: it neither breaks the statement nor widens the match.
 #include "data/DataSet.h"
+#include "data/Database.h"
 
 #include <QString>
+#include <QStringList>
 
 class TConditionText {
 public:
@@ -13,10 +17,23 @@ public:
     void NullableId(const TField* f, const QString& clause);
     void DateFrom(const TField* f, const QString& column);
     void DateTo(const TField* f, const QString& column);
-    // Text contained in a column: clause holds %1 for the quoted text.
-    void Text(const TField* f, const QString& clause);
+    // " and (e1 like :p escape '!' or e2 like ...)": the text found anywhere in any of the
+    // expressions, literally. clause may hold %1 for the whole test when the test sits inside a
+    // larger clause (a sub-select); without %1 the test is the clause.
+    void Contains(const TField* f, const QStringList& expressions, const QString& clause = QString());
+    // The same for values starting with the text (path codes of categories and districts).
+    void Prefix(const TField* f, const QString& expression, const QString& clause = QString());
+    // A boolean that is null for "any": clause when true, otherwise clause when false.
+    void Flag(const TField* f, const QString& whenTrue, const QString& whenFalse);
+    // A clause appended as it is.
+    void Add(const QString& clause) { m_text += QStringLiteral(" and ") + clause; }
+
     const QString& Value() const { return m_text; }
+    // The parameters the text refers to (:c1, :c2, ...).
+    const TDBParameters& Params() const { return m_params; }
 
 private:
+    QString Bind(const QString& pattern);
     QString m_text;
+    TDBParameters m_params;
 };

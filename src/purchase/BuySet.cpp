@@ -2,8 +2,9 @@
 
 #include "bills/BillConditions.h"
 #include "data/Helpers.h"
+#include "bills/TradeQueries.h"
 
-TBuyCondition::TBuyCondition(QObject* owner) : TCustomWhere(owner)
+TBuyCondition::TBuyCondition(QObject* owner) : TTradeCondition(owner)
 {
     BeginDateFld = AddField(TFieldKind::Date, QStringLiteral("BeginDate"), true, QStringLiteral("开始日期"));
     EndDateFld = AddField(TFieldKind::Date, QStringLiteral("EndDate"), true, QStringLiteral("截止日期"));
@@ -25,6 +26,10 @@ TBuyCondition::TBuyCondition(QObject* owner) : TCustomWhere(owner)
     xNoteFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("xNote"), 50, true, QStringLiteral("备注"));
     TopFld = AddField(TFieldKind::Integer, QStringLiteral("Top"), true, QStringLiteral("Top"));
     OrderByDateDescFld = AddField(TFieldKind::Boolean, QStringLiteral("OrderByDateDesc"), true, QStringLiteral("OrderByDateDesc"));
+    PartnerIdFld = SupplierIdFld;
+    PartnerNameFld = SupplierNameFld;
+    ManIdFld = BuymanIdFld;
+    ManNameFld = BuymanNameFld;
     CreateDataSet();
     Clear();
 }
@@ -56,25 +61,18 @@ TBuySet::TBuySet(QObject* owner) : TQuerySet(owner), m_condition(new TBuyConditi
     m_ds->OnCalcFields = [this](TDataSet&) { ShldFundCnFld->SetValue(MoneyInWords(ShldFund1Fld->AsFloat())); };
 }
 
-QString TBuySet::ConditionText() const
+namespace {
+TConditionText ListConditions(const TBuyCondition& c)
 {
-    const TBuyCondition* c = m_condition;
-    TConditionText t;
-    t.DateFrom(c->BeginDateFld, QStringLiteral("m.BizDate"));
-    t.DateTo(c->EndDateFld, QStringLiteral("m.BizDate"));
-    t.Id(c->SupplierIdFld, QStringLiteral("m.ClientId=%1"));
-    t.Id(c->HouseIdFld, QStringLiteral("m.HouseId=%1"));
-    t.Id(c->BuymanIdFld, QStringLiteral("m.BuymanId=%1"));
-    t.Text(c->BillCodeFld, QStringLiteral("m.Code like '%%1%'"));
-    t.Id(c->TypeIdFld, QStringLiteral("m.TypeId=%1"));
-    t.Text(c->xNoteFld, QStringLiteral("m.[Note] like '%%1%'"));
-    t.NullableId(c->BillIdFld, QStringLiteral("m.Id=%1"));
-    for (const auto& [f, column] : {std::pair{c->WareCodeXFld, QStringLiteral("Code")}, std::pair{c->WareLookIdXFld, QStringLiteral("LookId")},
-                                    std::pair{c->WareNameXFld, QStringLiteral("Name")}})
-        t.Text(f, QStringLiteral("m.Id in (select MastId from buydl where WareId in (select Id from ware where %2 like '%%1%') group by MastId)")
-                      .replace(QStringLiteral("%2"), column));
-    return t.Value();
+    return TradeConditions(BuySide(), c,
+                           {TTradeClause::BeginDate, TTradeClause::EndDate, TTradeClause::Partner, TTradeClause::House, TTradeClause::Man,
+                            TTradeClause::BillCode, TTradeClause::Type, TTradeClause::BillNote, TTradeClause::BillId, TTradeClause::BillWareTexts});
 }
+} // namespace
+
+QString TBuySet::ConditionText() const { return ListConditions(*m_condition).Value(); }
+
+TDBParameters TBuySet::ConditionParams() const { return ListConditions(*m_condition).Params(); }
 
 int TBuySet::OpenWhere()
 {
@@ -85,5 +83,6 @@ int TBuySet::OpenWhere()
                        "left join supplier u on u.Id=m.ClientId) left join employee e on e.Id=m.BuymanId) left join bizhong b on "
                        "b.Id=m.BizhongId) left join buytype t on t.Id=m.TypeId) left join fn_bank k on k.Id=m.RecpBankId) %where order by "
                        "m.Bizdate, m.Id "),
-        ConditionText()));
+        ConditionText()),
+        ConditionParams());
 }

@@ -1,31 +1,16 @@
 #pragma once
 // The purchase bill list (the finder's rows) and its condition record.
-#include "data/RecordSet.h"
+#include "bills/TradeQueries.h"
 
-class TBuyCondition : public TCustomWhere {
+// The purchase names of the shared condition fields: SupplierId is PartnerId, BuymanId is ManId.
+class TBuyCondition : public TTradeCondition {
     Q_OBJECT
 public:
     explicit TBuyCondition(QObject* owner = nullptr);
-    TField* BeginDateFld;
-    TField* EndDateFld;
     TField* SupplierIdFld;
     TField* SupplierNameFld;
-    TField* HouseIdFld;
-    TField* HouseNameFld;
     TField* BuymanIdFld;
     TField* BuymanNameFld;
-    TField* TypeIdFld;
-    TField* TypeNameFld;
-    TField* BillCodeFld;
-    TField* BillIdFld;
-    TField* WareClassIdFld;
-    TField* WareIdFld;
-    TField* WareCodeXFld;
-    TField* WareLookIdXFld;
-    TField* WareNameXFld;
-    TField* xNoteFld;
-    TField* TopFld;
-    TField* OrderByDateDescFld;
 };
 
 class TBuySet : public TQuerySet {
@@ -35,8 +20,9 @@ public:
     TBuyCondition* Condition() const { return m_condition; }
     // Opens the bills that meet the condition, by date and Id.
     int OpenWhere();
-    // The condition text (" and ..." clauses) the list would use.
+    // The condition text (" and ..." clauses) the list would use, and its parameters.
     QString ConditionText() const;
+    TDBParameters ConditionParams() const;
 
     TField* IdFld;
     TField* CodeFld;

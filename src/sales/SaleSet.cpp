@@ -2,8 +2,9 @@
 
 #include "bills/BillConditions.h"
 #include "data/Helpers.h"
+#include "bills/TradeQueries.h"
 
-TSaleCondition::TSaleCondition(QObject* owner) : TCustomWhere(owner)
+TSaleCondition::TSaleCondition(QObject* owner) : TTradeCondition(owner)
 {
     BeginDateFld = AddField(TFieldKind::Date, QStringLiteral("BeginDate"), true, QStringLiteral("开始日期"));
     EndDateFld = AddField(TFieldKind::Date, QStringLiteral("EndDate"), true, QStringLiteral("截止日期"));
@@ -27,6 +28,10 @@ TSaleCondition::TSaleCondition(QObject* owner) : TCustomWhere(owner)
     TopFld = AddField(TFieldKind::Integer, QStringLiteral("Top"), true, QStringLiteral("Top"));
     OrderByDateDescFld = AddField(TFieldKind::Boolean, QStringLiteral("OrderByDateDesc"), true, QStringLiteral("OrderByDateDesc"));
     SalemancutIfFld = AddField(TFieldKind::Boolean, QStringLiteral("SalemancutIf"), true, QStringLiteral("SalemancutIf"));
+    PartnerIdFld = ClientIdFld;
+    PartnerNameFld = ClientNameFld;
+    ManIdFld = SalemanIdFld;
+    ManNameFld = SalemanNameFld;
     CreateDataSet();
     Clear();
 }
@@ -68,25 +73,18 @@ TSaleSet::TSaleSet(QObject* owner) : TQuerySet(owner), m_condition(new TSaleCond
     m_ds->OnCalcFields = [this](TDataSet&) { ShldFundCnFld->SetValue(MoneyInWords(ShldFund1Fld->AsFloat())); };
 }
 
-QString TSaleSet::ConditionText() const
+namespace {
+TConditionText ListConditions(const TSaleCondition& c)
 {
-    const TSaleCondition* c = m_condition;
-    TConditionText t;
-    t.DateFrom(c->BeginDateFld, QStringLiteral("m.BizDate"));
-    t.DateTo(c->EndDateFld, QStringLiteral("m.BizDate"));
-    t.Id(c->ClientIdFld, QStringLiteral("m.ClientId=%1"));
-    t.Id(c->HouseIdFld, QStringLiteral("m.HouseId=%1"));
-    t.Id(c->SalemanIdFld, QStringLiteral("m.SalemanId=%1"));
-    t.Text(c->BillCodeFld, QStringLiteral("m.Code like '%%1%'"));
-    t.NullableId(c->BillIdFld, QStringLiteral("m.Id=%1"));
-    t.Id(c->TypeIdFld, QStringLiteral("m.TypeId=%1"));
-    t.Text(c->xNoteFld, QStringLiteral("m.[Note] like '%%1%'"));
-    for (const auto& [f, column] : {std::pair{c->WareCodeXFld, QStringLiteral("Code")}, std::pair{c->WareLookIdXFld, QStringLiteral("LookId")},
-                                    std::pair{c->WareNameXFld, QStringLiteral("Name")}})
-        t.Text(f, QStringLiteral("m.Id in (select MastId from saledl where WareId in (select Id from ware where %2 like '%%1%') group by MastId)")
-                      .replace(QStringLiteral("%2"), column));
-    return t.Value();
+    return TradeConditions(SaleSide(), c,
+                           {TTradeClause::BeginDate, TTradeClause::EndDate, TTradeClause::Partner, TTradeClause::House, TTradeClause::Man,
+                            TTradeClause::BillCode, TTradeClause::BillId, TTradeClause::Type, TTradeClause::BillNote, TTradeClause::BillWareTexts});
 }
+} // namespace
+
+QString TSaleSet::ConditionText() const { return ListConditions(*m_condition).Value(); }
+
+TDBParameters TSaleSet::ConditionParams() const { return ListConditions(*m_condition).Params(); }
 
 int TSaleSet::OpenWhere()
 {
@@ -97,5 +95,6 @@ int TSaleSet::OpenWhere()
                        "RecpBankName  from ((((((sale m left join warehouse h on h.Id=m.HouseId) left join client u on u.Id=m.ClientId) left "
                        "join employee e on e.Id=m.SalemanId) left join bizhong b on b.Id=m.BizhongId) left join saletype t on "
                        "t.Id=m.TypeId) left join fn_bank k on k.Id=m.RecpBankId) %where order by m.Bizdate, m.Id "),
-        ConditionText()));
+        ConditionText()),
+        ConditionParams());
 }

@@ -1,34 +1,17 @@
 #pragma once
 // The sales bill list (finder rows, the printed bill's header) and the condition record every
 // sales query shares.
-#include "data/RecordSet.h"
+#include "bills/TradeQueries.h"
 
-class TSaleCondition : public TCustomWhere {
+// The sales names of the shared condition fields: ClientId is PartnerId, SalemanId is ManId.
+class TSaleCondition : public TTradeCondition {
     Q_OBJECT
 public:
     explicit TSaleCondition(QObject* owner = nullptr);
-    TField* BeginDateFld;
-    TField* EndDateFld;
     TField* ClientIdFld;
     TField* ClientNameFld;
-    TField* HouseIdFld;
-    TField* HouseNameFld;
     TField* SalemanIdFld;
     TField* SalemanNameFld;
-    TField* TypeIdFld;
-    TField* TypeNameFld;
-    TField* DistCodeFld;
-    TField* WareClassIdFld;
-    TField* BillCodeFld;
-    TField* BillIdFld;
-    TField* WareIdFld;
-    TField* WareCodeXFld;
-    TField* WareLookIdXFld;
-    TField* WareNameXFld;
-    TField* xNoteFld;
-    TField* TopFld;
-    TField* OrderByDateDescFld;
-    TField* SalemancutIfFld;
 };
 
 class TSaleSet : public TQuerySet {
@@ -37,7 +20,9 @@ public:
     explicit TSaleSet(QObject* owner = nullptr);
     TSaleCondition* Condition() const { return m_condition; }
     int OpenWhere();
+    // The condition text (" and ..." clauses) the list would use, and its parameters.
     QString ConditionText() const;
+    TDBParameters ConditionParams() const;
 
     TField* IdFld;
     TField* CodeFld;
