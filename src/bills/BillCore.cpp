@@ -414,8 +414,3 @@ double RoundMoney(double v) { return RoundByFormatFast(v, 2); }
 double RoundPrice(double v) { return RoundByFormatFast(v, GlobalOptions().PriceDecimals); }
 double RoundQty(double v) { return RoundByFormatFast(v, GlobalOptions().QtyDecimals); }
 
-QString LikeText(const QString& text)
-{
-    QString t = text;
-    return t.replace(u'\'', QStringLiteral("''"));
-}

@@ -208,9 +208,6 @@ double RoundMoney(double v);
 double RoundPrice(double v);
 double RoundQty(double v);
 
-// Quotes text for a like '%...%' condition (a quote in a search text must not end the string).
-QString LikeText(const QString& text);
-
 // Walks every line of an in-memory line set in order, after posting a pending edit; the
 // cursor returns to the line that was current.
 template <class Line, class Read>

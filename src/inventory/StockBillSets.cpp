@@ -7,9 +7,9 @@ void GoodsConditions(TConditionText& t, const QString& lines, TField* code, TFie
 {
     for (const auto& [f, column] :
          {std::pair{code, QStringLiteral("Code")}, std::pair{lookId, QStringLiteral("LookId")}, std::pair{name, QStringLiteral("Name")}})
-        t.Text(f, QStringLiteral("m.Id in (select MastId from %3 where WareId in (select Id from ware where %2 like '%%1%') group by MastId)")
-                      .replace(QStringLiteral("%2"), column)
-                      .replace(QStringLiteral("%3"), lines));
+        t.Contains(f, {column},
+                   QStringLiteral("m.Id in (select MastId from %2 where WareId in (select Id from ware where %1) group by MastId)")
+                       .replace(QStringLiteral("%2"), lines));
 }
 } // namespace
 
@@ -48,9 +48,9 @@ TMoveSet::TMoveSet(QObject* owner) : TQuerySet(owner), m_condition(new TMoveCond
     NoteFld = AddField(TFieldKind::WideString, QStringLiteral("Note"), -1, true, QStringLiteral("备注"));
 }
 
-QString TMoveSet::ConditionText() const
+namespace {
+TConditionText MoveConditions(const TMoveCondition* c)
 {
-    const TMoveCondition* c = m_condition;
     TConditionText t;
     t.NullableId(c->BillIdFld, QStringLiteral("m.Id=%1"));
     t.Id(c->InHouseIdFld, QStringLiteral("m.InId=%1"));
@@ -58,11 +58,16 @@ QString TMoveSet::ConditionText() const
     t.DateFrom(c->BeginDateFld, QStringLiteral("m.BizDate"));
     t.DateTo(c->EndDateFld, QStringLiteral("m.BizDate"));
     t.Id(c->HandmanIdFld, QStringLiteral("m.HandmanId=%1"));
-    t.Text(c->BillCodeFld, QStringLiteral("m.Code like '%%1%'"));
-    t.Text(c->NoteXFld, QStringLiteral("m.[Note] like '%%1%'"));
+    t.Contains(c->BillCodeFld, {QStringLiteral("m.Code")});
+    t.Contains(c->NoteXFld, {QStringLiteral("m.[Note]")});
     GoodsConditions(t, QStringLiteral("movedl"), c->WareCodeFld, c->WareLookIdFld, c->WareNameFld);
-    return t.Value();
+    return t;
 }
+} // namespace
+
+QString TMoveSet::ConditionText() const { return MoveConditions(m_condition).Value(); }
+
+TDBParameters TMoveSet::ConditionParams() const { return MoveConditions(m_condition).Params(); }
 
 int TMoveSet::OpenWhere()
 {
@@ -71,7 +76,8 @@ int TMoveSet::OpenWhere()
         QStringLiteral("select m.*, h1.Name as InHouseName, h2.Name as OutHouseName, e.Name as HandmanName  from (((move m left join "
                        "warehouse h1 on h1.Id=m.InId)  left join warehouse h2 on h2.Id=m.OutId)  left join employee e on e.Id=m.HandmanId)  "
                        "%where order by m.Bizdate, m.Id "),
-        ConditionText()));
+        ConditionText()),
+        ConditionParams());
 }
 
 TReguCondition::TReguCondition(QObject* owner) : TCustomWhere(owner)
@@ -105,20 +111,25 @@ TRegulateSet::TRegulateSet(QObject* owner) : TQuerySet(owner), m_condition(new T
     NoteFld = AddField(TFieldKind::WideString, QStringLiteral("Note"), -1, true, QStringLiteral("备注"));
 }
 
-QString TRegulateSet::ConditionText() const
+namespace {
+TConditionText RegulateConditions(const TReguCondition* c)
 {
-    const TReguCondition* c = m_condition;
     TConditionText t;
     t.NullableId(c->BillIdFld, QStringLiteral("m.Id=%1"));
     t.Id(c->HouseIdFld, QStringLiteral("m.HouseId=%1"));
     t.DateFrom(c->BeginDateFld, QStringLiteral("m.BizDate"));
     t.DateTo(c->EndDateFld, QStringLiteral("m.BizDate"));
     t.Id(c->HandmanIdFld, QStringLiteral("m.HandmanId=%1"));
-    t.Text(c->BillCodeFld, QStringLiteral("m.Code like '%%1%'"));
-    t.Text(c->NoteXFld, QStringLiteral("m.[Note] like '%%1%'"));
+    t.Contains(c->BillCodeFld, {QStringLiteral("m.Code")});
+    t.Contains(c->NoteXFld, {QStringLiteral("m.[Note]")});
     GoodsConditions(t, QStringLiteral("regulatedl"), c->WareCodeFld, c->WareLookIdFld, c->WareNameFld);
-    return t.Value();
+    return t;
 }
+} // namespace
+
+QString TRegulateSet::ConditionText() const { return RegulateConditions(m_condition).Value(); }
+
+TDBParameters TRegulateSet::ConditionParams() const { return RegulateConditions(m_condition).Params(); }
 
 int TRegulateSet::OpenWhere()
 {
@@ -126,5 +137,6 @@ int TRegulateSet::OpenWhere()
     return Open(TCustomWhere::ApplyWhere(
         QStringLiteral("select m.*, e.Name as HandmanName, h.Name as HouseName  from ((regulate m left join warehouse h on h.Id=m.HouseId)  "
                        "left join employee e on e.Id=m.HandmanId)  %where order by m.Bizdate, m.Id "),
-        ConditionText()));
+        ConditionText()),
+        ConditionParams());
 }

@@ -27,6 +27,7 @@ public:
     TMoveCondition* Condition() const { return m_condition; }
     int OpenWhere();
     QString ConditionText() const;
+    TDBParameters ConditionParams() const;
 
     TField* IdFld;
     TField* CodeFld;
@@ -70,6 +71,7 @@ public:
     TReguCondition* Condition() const { return m_condition; }
     int OpenWhere();
     QString ConditionText() const;
+    TDBParameters ConditionParams() const;
 
     TField* IdFld;
     TField* CodeFld;

@@ -1,6 +1,7 @@
 #include "StockSet.h"
 
 #include "CostCalc.h"
+#include "bills/BillConditions.h"
 #include "bills/BillCore.h"
 #include "core/AppInfo.h"
 #include "core/Operator.h"
@@ -87,19 +88,14 @@ void TStockSet::Calculate()
     TCostCalc calc;
     calc.LoadHouseMoves(houseId, endDate);
 
-    QString conditions;
+    TConditionText conditions;
     if (!m_where->WareIdFld->IsNull())
-        conditions += QStringLiteral(" and w.Id=%1").arg(m_where->WareIdFld->AsInteger());
-    auto like = [&conditions](TField* f, const QString& column, bool prefix) {
-        const QString text = f->AsString().trimmed();
-        if (!text.isEmpty())
-            conditions += QStringLiteral(" and %1 like '%2%3%'").arg(column, prefix ? QString() : QStringLiteral("%"), LikeText(text));
-    };
-    like(m_where->WarecataCodeFld, QStringLiteral("c.Code"), true);
-    like(m_where->WareLookIdFld, QStringLiteral("w.LookId"), false);
-    like(m_where->WareNameFld, QStringLiteral("w.Name"), false);
-    like(m_where->WarePartNoFld, QStringLiteral("w.PartNo"), false);
-    like(m_where->WareCodeFld, QStringLiteral("w.Code"), false);
+        conditions.Add(QStringLiteral("w.Id=%1").arg(m_where->WareIdFld->AsInteger()));
+    conditions.Prefix(m_where->WarecataCodeFld, QStringLiteral("c.Code"));
+    conditions.Contains(m_where->WareLookIdFld, {QStringLiteral("w.LookId")});
+    conditions.Contains(m_where->WareNameFld, {QStringLiteral("w.Name")});
+    conditions.Contains(m_where->WarePartNoFld, {QStringLiteral("w.PartNo")});
+    conditions.Contains(m_where->WareCodeFld, {QStringLiteral("w.Code")});
 
     struct Goods {
         QVector<QVariant> Row;
@@ -108,7 +104,7 @@ void TStockSet::Calculate()
     };
     std::vector<Goods> goods;
     {
-        QSqlQuery q = Database().Select(kGoodsColumns + TCustomWhere::MakeWhere(conditions) + kGoodsOrder);
+        QSqlQuery q = Database().Select(kGoodsColumns + TCustomWhere::MakeWhere(conditions.Value()) + kGoodsOrder, conditions.Params());
         while (q.next())
             goods.push_back({GoodsRow(q, m_ds), q.value(0).toInt(), q.value(11).toInt()});
     }

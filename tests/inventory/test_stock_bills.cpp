@@ -159,6 +159,20 @@ TEST_P(StockBillTest, ListsFollowTheirConditions)
     counts.Condition()->Clear();
     counts.Condition()->WareNameFld->SetValue(QStringLiteral("货品3"));
     EXPECT_EQ(counts.OpenWhere(), 1);
+
+    // Typed text is looked for literally: wildcards neither widen the match nor does a quote
+    // break the statement.
+    for (const QString& text : {QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("'")}) {
+        counts.Condition()->Clear();
+        counts.Condition()->WareNameFld->SetValue(text);
+        EXPECT_EQ(counts.OpenWhere(), 0) << text.toStdString();
+        counts.Condition()->Clear();
+        counts.Condition()->BillCodeFld->SetValue(text);
+        EXPECT_EQ(counts.OpenWhere(), 0) << text.toStdString();
+        moves.Condition()->Clear();
+        moves.Condition()->NoteXFld->SetValue(text);
+        EXPECT_EQ(moves.OpenWhere(), 0) << text.toStdString();
+    }
 }
 
 INSTANTIATE_DB_TEST(StockBillTest);

@@ -106,6 +106,16 @@ TEST_P(StockViewTest, StockListOfAWarehouseAtADate)
     EXPECT_EQ(s.WareCodeFld->AsString(), QStringLiteral("W3"));
     EXPECT_EQ(s.StockQtyFld->AsFloat(), 1);
 
+    // A wildcard typed into a goods text is looked for literally.
+    s.Where()->WarecataCodeFld->Clear();
+    s.Where()->WareNameFld->SetValue(QStringLiteral("%"));
+    s.Calculate();
+    EXPECT_EQ(ds->RecordCount(), 0);
+    s.Where()->WareNameFld->Clear();
+    s.Where()->WarecataCodeFld->SetValue(QStringLiteral("_."));
+    s.Calculate();
+    EXPECT_EQ(ds->RecordCount(), 0);
+
     // No warehouse: every goods item with 0.
     s.Where()->Clear();
     s.Calculate();
