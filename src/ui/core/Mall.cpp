@@ -8,6 +8,10 @@
 #include "masterdata/MasterDataWindows.h"
 #include "masterdata/WareListFrm.h"
 #include "masterdata/PartnerListFrm.h"
+#include "inventory/CarrierFrm.h"
+#include "inventory/WarePropFrm.h"
+
+#include <QApplication>
 
 namespace {
 Tmall* theMall = nullptr;
@@ -212,7 +216,7 @@ void Tmall::ShowSaleSum() { NotAvailable(QStringLiteral("销售汇总")); }
 void Tmall::ShowStockCarry()
 {
     CheckRight(33);
-    NotAvailable(QStringLiteral("库存结转"));
+    ShowCarrierWindow(QApplication::activeWindow());
 }
 
 void Tmall::ShowStockWarning()
@@ -285,7 +289,7 @@ void Tmall::ShowProfit()
     NotAvailable(QStringLiteral("经营利润汇总表"));
 }
 
-void Tmall::ShowWareProp(QWidget*, int, int) { NotAvailable(QStringLiteral("货品库存")); }
+void Tmall::ShowWareProp(QWidget* owner, int wareId, int houseId) { ShowWarePropWindow(owner, wareId, houseId); }
 
 bool Tmall::ShowBill(int kind, QWidget* owner, int billId)
 {

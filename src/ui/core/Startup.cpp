@@ -11,6 +11,7 @@
 #include "core/Company.h"
 #include "data/DataDir.h"
 #include "data/Database.h"
+#include "inventory/StockWindows.h"
 
 #include <memory>
 
@@ -40,6 +41,7 @@ int RunApplication(TqdApplication& app, const QStringList& arguments)
     QApplication::processEvents();
     Tmall mall(&app);
     SetMall(&mall);
+    InstallStockWindows();
 
     // 4-5: splash and connection.
     auto splash = std::make_unique<TSplashFrm>();

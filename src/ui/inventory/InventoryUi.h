@@ -1,0 +1,13 @@
+#pragma once
+// Small layout helpers the stock windows share.
+#include <QString>
+
+class QBoxLayout;
+class QLayout;
+class QWidget;
+class TqdEdit;
+
+// The box layout (searched below root) that holds w directly; nullptr when none does.
+QBoxLayout* LayoutHolding(QLayout* root, QWidget* w);
+// A read-only box showing a value (the goods and warehouse fields of the stock windows).
+TqdEdit* ValueBox(const QString& objectName, const QString& text, QWidget* parent);
