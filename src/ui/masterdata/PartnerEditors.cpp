@@ -1,5 +1,6 @@
 #include "PartnerEditors.h"
 
+#include "DistrictFrm.h"
 #include "MasterDataWindows.h"
 #include "core/ErrorDisplay.h"
 #include "core/QdControls.h"
@@ -183,6 +184,14 @@ TDistPickerFrm::TDistPickerFrm(const QString& currentCode, TPickFn pick, QWidget
     m_view->setMinimumSize(260, 320);
     m_view->expandAll();
     Body()->addWidget(m_view, 1);
+    auto* tools = new QHBoxLayout;
+    m_setup = new QPushButton(QStringLiteral("设置..."), this);
+    m_setup->setObjectName(QStringLiteral("SetupButton"));
+    m_setup->setAutoDefault(false);
+    tools->addWidget(m_setup);
+    tools->addStretch(1);
+    Body()->addLayout(tools);
+    connect(m_setup, &QPushButton::clicked, this, &TDistPickerFrm::Setup);
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { m_tree->Select(m_model->NodeOf(current)); });
@@ -206,6 +215,18 @@ bool TDistPickerFrm::SelectCode(const QString& code)
         return false;
     m_view->setCurrentIndex(m_model->IndexOf(m_tree->Selected()));
     return true;
+}
+
+void TDistPickerFrm::Setup()
+{
+    RunGuarded([this] {
+        EditDistricts(this);
+        // Codes change on every save; the tree keeps the selected district by its Id.
+        m_tree->Reload();
+    });
+    m_view->expandAll();
+    if (m_tree->Selected())
+        m_view->setCurrentIndex(m_model->IndexOf(m_tree->Selected()));
 }
 
 bool TDistPickerFrm::OnOk()

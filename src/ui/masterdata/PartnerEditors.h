@@ -77,7 +77,8 @@ private:
 
 // "选择": the district tree with the caller's district selected; 确定 (or a double click on a
 // district without sub-districts) hands the selected district to the callback and closes when
-// it accepts.
+// it accepts. "设置..." opens the district window and reads the tree again, keeping the
+// selected district.
 class TDistPickerFrm : public TADlgFrm {
     Q_OBJECT
 public:
@@ -86,8 +87,11 @@ public:
     ~TDistPickerFrm() override;
     TDistTree* Tree() const { return m_tree.get(); }
     QTreeView* View() const { return m_view; }
+    QPushButton* SetupButton() const { return m_setup; }
     // Selects the district with this code in the tree and the view.
     bool SelectCode(const QString& code);
+    // "设置...": the district window (right 9), then the tree read again.
+    void Setup();
 
 protected:
     bool OnOk() override;
@@ -96,6 +100,7 @@ private:
     std::unique_ptr<TDistTree> m_tree;
     TCodeTreeModel* m_model;
     QTreeView* m_view;
+    QPushButton* m_setup;
     TPickFn m_pick;
 };
 
