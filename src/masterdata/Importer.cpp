@@ -159,6 +159,9 @@ int TImporter::Convert(const TSheet& sheet, const QVector<int>& mapping, const T
             m_cats.insert(r.Id, r);
     } else if (m_kind == TImportKind::Client) {
         m_districts = ReadTreeRows(DistTreeKind());
+        m_districtMapped = false;
+        for (int i = 0; i < m_fields.size() && i < mapping.size(); ++i)
+            m_districtMapped = m_districtMapped || (m_fields[i]->FieldName() == u"DistCode" && mapping[i] >= 0);
     }
     TDataSet* ds = m_target->DataSet();
     int added = 0;
@@ -245,6 +248,8 @@ void TImporter::ResolveReferences(int sheetRow)
     ds->FieldByName(QStringLiteral("DistName"))->Clear();
     if (!wanted.isEmpty())
         m_remarks << QStringLiteral("第 %1 行 %2: 没有找到区域 \"%3\",导入后没有区域.").arg(sheetRow).arg(NameOfCurrent(), wanted);
+    else if (m_districtMapped)
+        m_remarks << QStringLiteral("第 %1 行 %2: 没有填写区域,导入后没有区域.").arg(sheetRow).arg(NameOfCurrent());
 }
 
 QString TImporter::NameOfCurrent() const { return m_target->DataSet()->FieldByName(QStringLiteral("Name"))->AsString(); }

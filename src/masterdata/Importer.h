@@ -51,7 +51,8 @@ public:
     // from 0); false when cancelled or nothing was given.
     bool DeleteRows(QList<int> rows);
     // What the conversion could not keep: goods whose category Id does not exist and
-    // clients whose district was not found are imported without one. One line per row.
+    // clients whose district was not found are imported without one; where the district
+    // column is mapped, the clients whose cell is empty are named too. One line per row.
     QStringList Remarks() const { return m_remarks; }
 
     // Saves every target row from the first with its kind's save in one transaction; stops
@@ -74,4 +75,5 @@ private:
     int m_failedRow = 0;
     QHash<int, RTreeRow> m_cats;     // goods categories by Id, read when converting
     QVector<RTreeRow> m_districts;   // districts in tree order, read when converting
+    bool m_districtMapped = false;   // the conversion fills DistCode from a column
 };

@@ -4,11 +4,13 @@
 #include "data/Prompter.h"
 #include "data/TextCodec.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <freexl.h>
 #include <map>
 #include <zlib.h>
 
@@ -184,6 +186,173 @@ TSheet GridToSheet(const QString& name, const TCellGrid& grid)
     }
     return sheet;
 }
+
+// ---- dates in xlsx: a number shown through a date format
+
+enum TDateKind { kNoDate = 0, kDate = 1, kDateTime = 2, kTime = 3 };
+
+// The built-in number formats that show dates and times (ECMA-376 18.8.30, with the ids the
+// Chinese editions of Excel use for their own date formats).
+int BuiltinDateKind(int id)
+{
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) || (id >= 50 && id <= 58))
+        return kDate;
+    if (id == 22)
+        return kDateTime;
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 33) || (id >= 45 && id <= 47))
+        return kTime;
+    return kNoDate;
+}
+
+// A custom format code: date parts (y, d, or 年/月/日) and time parts (h, s) outside quoted
+// text, escapes and [...] sections ([Red], [$-804]); "m" alone could be months or minutes.
+int CustomDateKind(const QString& code)
+{
+    QString plain;
+    bool quoted = false;
+    int bracket = 0;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (quoted) {
+            quoted = c != u'"';
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i; // the next character is literal (or a fill/space width)
+        } else if (c == u'[') {
+            ++bracket;
+        } else if (c == u']') {
+            bracket = std::max(0, bracket - 1);
+        } else if (bracket == 0) {
+            plain += c.toLower();
+        }
+    }
+    const QString section = plain.section(u';', 0, 0);
+    const bool date = section.contains(u'y') || section.contains(u'd');
+    const bool time = section.contains(u'h') || section.contains(u's');
+    return date ? (time ? kDateTime : kDate) : (time ? kTime : kNoDate);
+}
+
+// Excel's day number as text of the kind; false when out of range.
+bool SerialToText(double serial, int kind, bool date1904, QString& out)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial > 2958466.0)
+        return false;
+    qint64 days = qint64(std::floor(serial));
+    qint64 seconds = qint64(std::llround((serial - double(days)) * 86400.0));
+    if (seconds >= 86400) {
+        ++days;
+        seconds -= 86400;
+    }
+    QDate date;
+    if (date1904)
+        date = QDate(1904, 1, 1).addDays(days);
+    else if (days >= 61)
+        date = QDate(1899, 12, 30).addDays(days); // past Excel's phantom 1900-02-29
+    else
+        date = QDate(1899, 12, 31).addDays(days - 1);
+    const QString time = QStringLiteral("%1:%2:%3")
+                             .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                             .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                             .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    switch (kind) {
+    case kDate:
+        out = date.toString(QStringLiteral("yyyy-MM-dd"));
+        return true;
+    case kDateTime:
+        out = date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time;
+        return true;
+    case kTime:
+        out = time;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- xls through freexl
+
+QString FreexlReason(int rc)
+{
+    switch (rc) {
+    case FREEXL_FILE_NOT_FOUND:
+        return QStringLiteral("文件打不开");
+    case FREEXL_INSUFFICIENT_MEMORY:
+        return QStringLiteral("内存不足");
+    case FREEXL_INVALID_CFBF_HEADER:
+    case FREEXL_CFBF_INVALID_SIGNATURE:
+    case FREEXL_CFBF_INVALID_SECTOR_SIZE:
+        return QStringLiteral("文件头已损坏");
+    case FREEXL_CFBF_READ_ERROR:
+    case FREEXL_CFBF_SEEK_ERROR:
+        return QStringLiteral("文件不完整或已损坏");
+    case FREEXL_CFBF_EMPTY_FAT_CHAIN:
+    case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
+    case FREEXL_INVALID_MINI_STREAM:
+    case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY:
+        return QStringLiteral("文件的分配表已损坏");
+    case FREEXL_BIFF_INVALID_BOF:
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+        return QStringLiteral("没有找到工作簿内容");
+    case FREEXL_BIFF_INVALID_SST:
+    case FREEXL_BIFF_ILLEGAL_SST_INDEX:
+        return QStringLiteral("共享文字表已损坏");
+    case FREEXL_BIFF_ILLEGAL_SHEET_INDEX:
+    case FREEXL_BIFF_UNSELECTED_SHEET:
+        return QStringLiteral("没有这个工作表");
+    case FREEXL_INVALID_CHARACTER:
+    case FREEXL_UNSUPPORTED_CHARSET:
+        return QStringLiteral("文字的编码无法识别");
+    case FREEXL_ILLEGAL_RK_VALUE:
+        return QStringLiteral("数字单元格已损坏");
+    case FREEXL_CRAFTED_FILE:
+        return QStringLiteral("文件已严重损坏");
+    default:
+        return QStringLiteral("无法读取(代码 %1)").arg(rc);
+    }
+}
+
+[[noreturn]] void BrokenXls(const QString& why)
+{
+    throw EqdError(QStringLiteral("文件不是有效的 Excel 97-2003 工作簿(.xls): %1").arg(why));
+}
+
+// An open freexl handle, closed on every way out (freexl wants a close even after a failed open).
+class TXlsFile {
+public:
+    explicit TXlsFile(const QString& path)
+    {
+        const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
+        if (rc != FREEXL_OK) {
+            Close();
+            BrokenXls(FreexlReason(rc));
+        }
+        unsigned int password = 0;
+        if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED) {
+            Close();
+            throw EqdError(QStringLiteral("这个 Excel 工作簿设有密码保护. 请在 Excel 或 WPS 中取消密码后再导入."));
+        }
+    }
+    ~TXlsFile() { Close(); }
+    TXlsFile(const TXlsFile&) = delete;
+    TXlsFile& operator=(const TXlsFile&) = delete;
+    const void* Handle() const { return m_handle; }
+    void Check(int rc) const
+    {
+        if (rc != FREEXL_OK)
+            BrokenXls(FreexlReason(rc));
+    }
+
+private:
+    void Close()
+    {
+        if (m_handle)
+            freexl_close(m_handle);
+        m_handle = nullptr;
+    }
+    const void* m_handle = nullptr;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- zip
@@ -375,7 +544,7 @@ QVector<QVector<QString>> ParseDelimitedText(const QString& text)
 
 QString TWorkbook::FileFilter()
 {
-    return QStringLiteral("Excel文件(*.xlsx *.xls);;CSV文件(*.csv);;文本文件(*.txt);;所有文件(*.*)");
+    return QStringLiteral("Excel 或 CSV 文件(*.xls *.xlsx *.csv);;Excel文件(*.xls *.xlsx);;CSV文件(*.csv);;文本文件(*.txt);;所有文件(*)");
 }
 
 bool TWorkbook::Open(const QString& path)
@@ -400,6 +569,8 @@ void TWorkbook::Load(const QString& path)
     m_sheetNames.clear();
     m_sheetParts.clear();
     m_sharedStrings.clear();
+    m_styleDateKind.clear();
+    m_date1904 = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EqdError(QStringLiteral("文件打不开: %1").arg(file.errorString()));
@@ -410,65 +581,166 @@ void TWorkbook::Load(const QString& path)
 
     static const QByteArray zipMagic("PK\x03\x04", 4);
     static const QByteArray oleMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    if (m_bytes.startsWith(oleMagic))
-        throw EqdError(QStringLiteral("这是 Excel 97-2003 工作簿(.xls),本程序不能直接读取. 请在 Excel 或 WPS 中把它另存为 .xlsx 或 .csv 文件后再导入."));
+    if (m_bytes.startsWith(oleMagic)) {
+        LoadXls();
+        return;
+    }
     if (m_bytes.startsWith(zipMagic)) {
-        m_zip.Load(m_bytes);
-        // The workbook part: named by the package relationships, usually xl/workbook.xml.
-        QString workbook;
-        for (const TRel& r : ReadRels(m_zip, QString()))
-            if (r.Type.endsWith(QStringLiteral("/officeDocument")))
-                workbook = r.Target;
-        if (workbook.isEmpty())
-            workbook = QStringLiteral("xl/workbook.xml");
-        if (!m_zip.Contains(workbook))
-            Broken(QStringLiteral("缺少工作簿内容"));
-        const QHash<QString, TRel> rels = ReadRels(m_zip, workbook);
-        for (const TRel& r : rels)
-            if (r.Type.endsWith(QStringLiteral("/sharedStrings")) && m_zip.Contains(r.Target)) {
-                QXmlStreamReader xml(m_zip.Read(r.Target));
-                while (!xml.atEnd()) {
-                    xml.readNext();
-                    if (xml.isStartElement() && xml.name() == u"si")
-                        m_sharedStrings << ReadRichText(xml);
-                }
-                if (xml.hasError())
-                    Broken(xml.errorString());
-            }
-        QXmlStreamReader xml(m_zip.Read(workbook));
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"sheet") {
-                const QString name = xml.attributes().value(QStringLiteral("name")).toString();
-                const auto rel = rels.find(RelId(xml.attributes()));
-                // Chart sheets and dialog sheets hold no cells.
-                if (rel == rels.end() || !rel->Type.endsWith(QStringLiteral("/worksheet")))
-                    continue;
-                m_sheetNames << name;
-                m_sheetParts << rel->Target;
-            }
-        }
-        if (xml.hasError())
-            Broken(xml.errorString());
-        if (m_sheetNames.isEmpty())
-            Broken(QStringLiteral("没有工作表"));
-        m_format = TFormat::Xlsx;
+        LoadXlsx();
         return;
     }
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != u"csv" && suffix != u"txt" && suffix != u"xls" && suffix != u"tsv")
-        throw EqdError(QStringLiteral("无法识别文件的格式. 请选择 Excel 工作簿(.xlsx)或 CSV 文件(.csv)."));
+        throw EqdError(QStringLiteral("无法识别文件的格式. 请选择 Excel 工作簿(.xls 或 .xlsx)或 CSV 文件(.csv)."));
     if (m_bytes.contains('\0'))
-        throw EqdError(QStringLiteral("文件不是文本文件,无法识别其格式. 请选择 Excel 工作簿(.xlsx)或 CSV 文件(.csv)."));
+        throw EqdError(QStringLiteral("文件不是文本文件,无法识别其格式. 请选择 Excel 工作簿(.xls 或 .xlsx)或 CSV 文件(.csv)."));
     m_format = TFormat::Text;
     m_sheetNames << QFileInfo(path).completeBaseName();
+}
+
+void TWorkbook::LoadXls()
+{
+    // freexl reads the file itself; the bytes read above only told the format.
+    m_bytes.clear();
+    TXlsFile xls(m_path);
+    unsigned int count = 0;
+    xls.Check(freexl_get_info(xls.Handle(), FREEXL_BIFF_SHEET_COUNT, &count));
+    for (unsigned int i = 0; i < count && i < 0xFFFF; ++i) {
+        const char* name = nullptr;
+        xls.Check(freexl_get_worksheet_name(xls.Handle(), static_cast<unsigned short>(i), &name));
+        m_sheetNames << (name ? QString::fromUtf8(name) : QStringLiteral("Sheet%1").arg(i + 1));
+    }
+    if (m_sheetNames.isEmpty())
+        BrokenXls(QStringLiteral("没有工作表"));
+    m_format = TFormat::Xls;
+}
+
+void TWorkbook::LoadXlsx()
+{
+    m_zip.Load(m_bytes);
+    // The workbook part: named by the package relationships, usually xl/workbook.xml.
+    QString workbook;
+    for (const TRel& r : ReadRels(m_zip, QString()))
+        if (r.Type.endsWith(QStringLiteral("/officeDocument")))
+            workbook = r.Target;
+    if (workbook.isEmpty())
+        workbook = QStringLiteral("xl/workbook.xml");
+    if (!m_zip.Contains(workbook))
+        Broken(QStringLiteral("缺少工作簿内容"));
+    const QHash<QString, TRel> rels = ReadRels(m_zip, workbook);
+    for (const TRel& r : rels) {
+        if (r.Type.endsWith(QStringLiteral("/sharedStrings")) && m_zip.Contains(r.Target)) {
+            QXmlStreamReader xml(m_zip.Read(r.Target));
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isStartElement() && xml.name() == u"si")
+                    m_sharedStrings << ReadRichText(xml);
+            }
+            if (xml.hasError())
+                Broken(xml.errorString());
+        } else if (r.Type.endsWith(QStringLiteral("/styles")) && m_zip.Contains(r.Target)) {
+            // Which cell styles show numbers as dates: custom formats by their code, the
+            // others by their built-in id.
+            QHash<int, int> customKinds;
+            QXmlStreamReader xml(m_zip.Read(r.Target));
+            bool inCellXfs = false;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isStartElement() && xml.name() == u"numFmt") {
+                    const auto a = xml.attributes();
+                    customKinds.insert(a.value(QStringLiteral("numFmtId")).toInt(),
+                                       CustomDateKind(a.value(QStringLiteral("formatCode")).toString()));
+                } else if (xml.isStartElement() && xml.name() == u"cellXfs") {
+                    inCellXfs = true;
+                } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+                    inCellXfs = false;
+                } else if (inCellXfs && xml.isStartElement() && xml.name() == u"xf") {
+                    const int id = xml.attributes().value(QStringLiteral("numFmtId")).toInt();
+                    m_styleDateKind << (customKinds.contains(id) ? customKinds.value(id) : BuiltinDateKind(id));
+                    xml.skipCurrentElement();
+                }
+            }
+            if (xml.hasError())
+                Broken(xml.errorString());
+        }
+    }
+    QXmlStreamReader xml(m_zip.Read(workbook));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"workbookPr") {
+            const QString v = xml.attributes().value(QStringLiteral("date1904")).toString().toLower();
+            m_date1904 = v == u"1" || v == u"true";
+        } else if (xml.isStartElement() && xml.name() == u"sheet") {
+            const QString name = xml.attributes().value(QStringLiteral("name")).toString();
+            const auto rel = rels.find(RelId(xml.attributes()));
+            // Chart sheets and dialog sheets hold no cells.
+            if (rel == rels.end() || !rel->Type.endsWith(QStringLiteral("/worksheet")))
+                continue;
+            m_sheetNames << name;
+            m_sheetParts << rel->Target;
+        }
+    }
+    if (xml.hasError())
+        Broken(xml.errorString());
+    if (m_sheetNames.isEmpty())
+        Broken(QStringLiteral("没有工作表"));
+    m_format = TFormat::Xlsx;
 }
 
 TSheet TWorkbook::Sheet(int index) const
 {
     if (index < 0 || index >= m_sheetNames.size())
         throw EqdError(QStringLiteral("没有第 %1 个工作表").arg(index + 1));
-    return m_format == TFormat::Xlsx ? ReadXlsxSheet(index) : ReadTextSheet();
+    switch (m_format) {
+    case TFormat::Xlsx:
+        return ReadXlsxSheet(index);
+    case TFormat::Xls:
+        return ReadXlsSheet(index);
+    default:
+        return ReadTextSheet();
+    }
+}
+
+TSheet TWorkbook::ReadXlsSheet(int index) const
+{
+    TXlsFile xls(m_path);
+    xls.Check(freexl_select_active_worksheet(xls.Handle(), static_cast<unsigned short>(index)));
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    xls.Check(freexl_worksheet_dimensions(xls.Handle(), &rows, &columns));
+    TCellGrid grid;
+    // The reported size may be a count or the last index: read one more and stop at the edge.
+    for (unsigned int r = 0; r <= rows && r < unsigned(kMaxRows); ++r) {
+        for (unsigned int c = 0; c <= columns && c < unsigned(kMaxColumns); ++c) {
+            FreeXL_CellValue v{};
+            const int rc = freexl_get_cell_value(xls.Handle(), r, static_cast<unsigned short>(c), &v);
+            if (rc == FREEXL_ILLEGAL_CELL_ROW_COL)
+                break;
+            xls.Check(rc);
+            QVariant cell;
+            switch (v.type) {
+            case FREEXL_CELL_INT:
+                cell = double(v.value.int_value);
+                break;
+            case FREEXL_CELL_DOUBLE:
+                cell = v.value.double_value;
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME:
+                // UTF-8 whatever the workbook's code page; dates as yyyy-MM-dd[ hh:mm:ss].
+                cell = v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
+                break;
+            default:
+                continue;
+            }
+            if (!Blank(cell) || cell.typeId() == QMetaType::Double)
+                grid[int(r) + 1][int(c)] = cell;
+        }
+    }
+    return GridToSheet(m_sheetNames[index], grid);
 }
 
 TSheet TWorkbook::ReadTextSheet() const
@@ -520,6 +792,7 @@ TSheet TWorkbook::ReadXlsxSheet(int index) const
                 if (col >= kMaxColumns)
                     Broken(QStringLiteral("列太多"));
                 const QString type = attrs.value(QStringLiteral("t")).toString();
+                const int style = attrs.value(QStringLiteral("s")).toInt();
                 QString value;
                 bool hasValue = false;
                 QString inlineText;
@@ -556,6 +829,10 @@ TSheet TWorkbook::ReadXlsxSheet(int index) const
                     bool okNumber = false;
                     const double d = value.trimmed().toDouble(&okNumber);
                     cell = okNumber ? QVariant(d) : QVariant(value);
+                    QString dateText;
+                    if (okNumber && style >= 0 && style < m_styleDateKind.size() &&
+                        SerialToText(d, m_styleDateKind[style], m_date1904, dateText))
+                        cell = dateText;
                 }
                 if (!Blank(cell) || cell.typeId() == QMetaType::Double)
                     cells[col] = cell;

@@ -1,9 +1,11 @@
 #pragma once
 // Reading worksheets for the master-data import, without a spreadsheet program:
 //  - Excel workbooks (.xlsx: a zip of XML parts, read with zlib's inflate and QXmlStreamReader);
+//  - Excel 97-2003 workbooks (.xls, the compound-file format) through freexl;
 //  - delimited text (.csv with commas, semicolons or tabs; .txt; and the tab-separated ".xls"
 //    files the program's own grid export writes), in UTF-8 or GBK.
-// Excel 97-2003 binary workbooks are recognised and refused with advice to save them as .xlsx.
+// Cells formatted as dates read as text "yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss" or "hh:mm:ss"
+// in both workbook formats, the way a delimited file carries them.
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -37,7 +39,7 @@ private:
 
 // One worksheet: the first row that holds anything gives the column titles (a blank title
 // becomes "F" and the column's number), the rows below it are the data. A cell is a QString,
-// a double (numeric cells of a workbook) or null (empty).
+// a double (numeric cells of a workbook) or null (empty); dates are text (see above).
 struct TSheet {
     QString Name;
     QStringList Titles;
@@ -54,7 +56,7 @@ QVector<QVector<QString>> ParseDelimitedText(const QString& text);
 
 class TWorkbook {
 public:
-    enum class TFormat { None, Xlsx, Text };
+    enum class TFormat { None, Xlsx, Xls, Text };
 
     // Opens a file and lists its worksheets. A missing file shows "\r\n源文件%s不存在,请检查."
     // and one that cannot be read says why (both as warnings); false then.
@@ -72,7 +74,10 @@ public:
     static QString FileFilter();
 
 private:
+    void LoadXlsx();
+    void LoadXls();
     TSheet ReadXlsxSheet(int index) const;
+    TSheet ReadXlsSheet(int index) const;
     TSheet ReadTextSheet() const;
 
     QString m_path;
@@ -82,4 +87,8 @@ private:
     QStringList m_sheetNames;
     QStringList m_sheetParts;    // zip entry of each worksheet
     QStringList m_sharedStrings; // xlsx shared string table
+    // xlsx cell styles (the s attribute) that show a number as a date or time: 0 none,
+    // 1 date, 2 date and time, 3 time.
+    QVector<int> m_styleDateKind;
+    bool m_date1904 = false;
 };

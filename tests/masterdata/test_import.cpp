@@ -1,5 +1,6 @@
-// Reading worksheets (.xlsx written by libxlsxwriter and by hand, delimited text in UTF-8 and
-// GBK), refusing broken files with a message, and importing goods, clients and employees.
+// Reading worksheets (.xlsx written by libxlsxwriter, openpyxl and by hand, .xls written by
+// xlwt, delimited text in UTF-8 and GBK), refusing broken files with a message, and importing
+// goods, clients and employees.
 #include "MasterFixture.h"
 #include "SourceDir.h"
 
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -120,6 +122,8 @@ QString Text(const QVariant& cell) { return CellText(cell); }
 
 // The folder of the example workbooks in the source tree.
 QString SourceFilesDir() { return SourceDir() + QStringLiteral("/app/files"); }
+// Workbooks written by python3-xlwt and python3-openpyxl (data/make_workbooks.py).
+QString FixturePath(const QString& name) { return SourceDir() + QStringLiteral("/tests/masterdata/data/") + name; }
 
 class ImportTest : public DbTest {
 protected:
@@ -175,6 +179,170 @@ TEST(Workbook, XlsxFromARealWriterKeepsTextNumbersAndEmptyCells)
         EXPECT_EQ(sheet.RowNumbers.last(), 4);
         EXPECT_TRUE(book.Sheet(1).Titles.isEmpty()) << "an empty worksheet";
         EXPECT_THROW(book.Sheet(2), EqdError);
+    }
+}
+
+// The same rows saved as .xls (xlwt), .xlsx (openpyxl) and .csv read alike: Chinese text, whole
+// and fractional numbers, text that looks like a number, empty cells, dates, quotes.
+TEST(Workbook, XlsXlsxAndCsvFromRealWritersReadAlike)
+{
+    const QStringList titles{QStringLiteral("品名"),   QStringLiteral("货号"), QStringLiteral("规格"),   QStringLiteral("入库价"),
+                             QStringLiteral("库存下限"), QStringLiteral("条形码"), QStringLiteral("备注"), QStringLiteral("建档日期")};
+    // Data rows by worksheet row number; "" = empty cell. Row 3 is blank.
+    const QMap<int, QStringList> expected{
+        {2,
+         {QStringLiteral("碳膜电阻"), QStringLiteral("R-001"), QStringLiteral("1/4W 10KΩ"), QStringLiteral("0.012"), QStringLiteral("100"),
+          QStringLiteral("6901234567890"), QStringLiteral("含\"引号\"和'单引号'"), QStringLiteral("2013-09-03")}},
+        {4, {QStringLiteral("电解电容"), QStringLiteral("C-002"), QString(), QStringLiteral("1.5"), QString(), QString(), QString(), QString()}},
+        {5,
+         {QStringLiteral("螺丝 M3"), QStringLiteral("3"), QStringLiteral("不锈钢"), QStringLiteral("1200.25"), QStringLiteral("-5"),
+          QStringLiteral("0012"), QStringLiteral("100%_纯"), QStringLiteral("2024-02-29 13:45:00")}},
+    };
+    const struct {
+        const char* file;
+        TWorkbook::TFormat format;
+        bool typedNumbers; // workbooks keep numbers as numbers, text files as text
+    } files[] = {{"goods.xls", TWorkbook::TFormat::Xls, true},
+                 {"goods.xlsx", TWorkbook::TFormat::Xlsx, true},
+                 {"goods.csv", TWorkbook::TFormat::Text, false}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        TWorkbook book;
+        book.Load(FixturePath(QString::fromLatin1(f.file)));
+        EXPECT_EQ(book.Format(), f.format);
+        if (f.format != TWorkbook::TFormat::Text) {
+            EXPECT_EQ(book.SheetNames(), (QStringList{QStringLiteral("货品"), QStringLiteral("员工")}));
+            const TSheet second = book.Sheet(1);
+            EXPECT_EQ(second.Titles, (QStringList{QStringLiteral("姓名"), QStringLiteral("性别")}));
+            ASSERT_EQ(second.Rows.size(), 1);
+            EXPECT_EQ(second.Rows[0][1].toString(), QStringLiteral("男"));
+            EXPECT_THROW(book.Sheet(2), EqdError);
+        }
+        const TSheet sheet = book.Sheet(0);
+        EXPECT_EQ(sheet.Titles, titles);
+        QMap<int, QStringList> got;
+        for (int r = 0; r < sheet.Rows.size(); ++r) {
+            QStringList cells;
+            bool any = false;
+            for (const QVariant& v : sheet.Rows[r]) {
+                cells << Text(v);
+                any = any || !v.isNull();
+            }
+            if (any)
+                got.insert(sheet.RowNumbers[r], cells);
+        }
+        EXPECT_EQ(got, expected);
+        // Empty cells are null, not empty text; numbers keep their kind where the file has one.
+        ASSERT_GE(sheet.Rows.size(), 3);
+        const QVector<QVariant>& capacitor = sheet.Rows[sheet.RowNumbers.indexOf(4)];
+        EXPECT_TRUE(capacitor[2].isNull());
+        EXPECT_TRUE(capacitor[7].isNull());
+        const QVector<QVariant>& resistor = sheet.Rows[sheet.RowNumbers.indexOf(2)];
+        EXPECT_EQ(resistor[5].typeId() == QMetaType::Double, f.typedNumbers);
+        EXPECT_EQ(resistor[7].typeId(), QMetaType::QString) << "dates come as text";
+    }
+}
+
+TEST(Workbook, DateFormatsOfXlsxCellsReadAsDates)
+{
+    // A worksheet whose numbers carry built-in and custom formats; only date formats turn
+    // the number into a date.
+    const QByteArray rels = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>
+</Relationships>)";
+    const QByteArray workbookRels = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>
+<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>
+</Relationships>)";
+    const QByteArray styles = R"(<?xml version="1.0" encoding="UTF-8"?>
+<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
+<numFmts count="3"><numFmt numFmtId="164" formatCode="yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;"/>
+<numFmt numFmtId="165" formatCode="[Red]0.00"/><numFmt numFmtId="166" formatCode="&quot;day&quot; 0"/></numFmts>
+<cellXfs count="7"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="22"/><xf numFmtId="164"/><xf numFmtId="165"/><xf numFmtId="166"/><xf numFmtId="20"/></cellXfs>
+</styleSheet>)";
+    const auto sheetWith = [](const char* date1904) -> QByteArray {
+        return QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">
+<workbookPr)") + date1904 + R"(/><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+    };
+    const QByteArray sheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>
+<row r="1"><c r="A1" t="inlineStr"><is><t>a</t></is></c><c r="B1" t="inlineStr"><is><t>b</t></is></c><c r="C1" t="inlineStr"><is><t>c</t></is></c>
+<c r="D1" t="inlineStr"><is><t>d</t></is></c><c r="E1" t="inlineStr"><is><t>e</t></is></c><c r="F1" t="inlineStr"><is><t>f</t></is></c><c r="G1" t="inlineStr"><is><t>g</t></is></c></row>
+<row r="2"><c r="A2" s="0"><v>41520</v></c><c r="B2" s="1"><v>41520</v></c><c r="C2" s="2"><v>45351.5729166667</v></c>
+<c r="D2" s="3"><v>41520</v></c><c r="E2" s="4"><v>41520</v></c><c r="F2" s="5"><v>7</v></c><c r="G2" s="6"><v>0.75</v></c></row>
+</sheetData></worksheet>)";
+    QTemporaryDir dir;
+    const struct {
+        const char* what;
+        const char* pr;
+        QStringList cells;
+    } cases[] = {
+        {"1900 date system", "",
+         {QStringLiteral("41520"), QStringLiteral("2013-09-03"), QStringLiteral("2024-02-29 13:45:00"), QStringLiteral("2013-09-03"),
+          QStringLiteral("41520"), QStringLiteral("7"), QStringLiteral("18:00:00")}},
+        {"1904 date system", " date1904=\"1\"",
+         {QStringLiteral("41520"), QStringLiteral("2017-09-04"), QStringLiteral("2028-03-01 13:45:00"), QStringLiteral("2017-09-04"),
+          QStringLiteral("41520"), QStringLiteral("7"), QStringLiteral("18:00:00")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("dates.xlsx"));
+        WriteFile(path, StoredZip({{QStringLiteral("_rels/.rels"), rels},
+                                   {QStringLiteral("xl/workbook.xml"), sheetWith(c.pr)},
+                                   {QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRels},
+                                   {QStringLiteral("xl/styles.xml"), styles},
+                                   {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}}));
+        TWorkbook book;
+        book.Load(path);
+        const TSheet s = book.Sheet(0);
+        ASSERT_EQ(s.Rows.size(), 1);
+        QStringList cells;
+        for (const QVariant& v : s.Rows[0])
+            cells << Text(v);
+        EXPECT_EQ(cells, c.cells);
+    }
+}
+
+TEST(Workbook, BrokenXlsIsRefusedWithAMessage)
+{
+    TScriptedPrompter prompter;
+    TPrompterScope scope(&prompter);
+    QTemporaryDir dir;
+    QFile whole(FixturePath(QStringLiteral("goods.xls")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QByteArray scrambled = bytes;
+    // Everything behind the compound-file header overwritten: sectors point nowhere.
+    for (qsizetype i = 512; i < scrambled.size(); ++i)
+        scrambled[i] = char(0xA5 ^ (i * 7));
+    WriteFile(dir.filePath(QStringLiteral("scrambled.xls")), scrambled);
+    WriteFile(dir.filePath(QStringLiteral("header.xls")), bytes.left(600));
+    const QString files[] = {FixturePath(QStringLiteral("cut.xls")), dir.filePath(QStringLiteral("scrambled.xls")),
+                             dir.filePath(QStringLiteral("header.xls"))};
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        prompter.ClearShown();
+        TWorkbook book;
+        bool refused = !book.Open(path);
+        if (!refused) {
+            // freexl may list the sheets and find the damage only in the cells.
+            try {
+                for (int i = 0; i < book.SheetNames().size(); ++i)
+                    book.Sheet(i);
+            } catch (const EqdError& e) {
+                refused = true;
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("Excel 97-2003"))) << e.Message().toStdString();
+            }
+        } else {
+            ASSERT_EQ(prompter.All.size(), 1);
+            EXPECT_EQ(prompter.All[0].Kind, QStringLiteral("warning"));
+            EXPECT_TRUE(prompter.All[0].Text.contains(QFileInfo(path).fileName())) << prompter.All[0].Text.toStdString();
+            EXPECT_TRUE(prompter.All[0].Text.contains(QStringLiteral("Excel 97-2003"))) << prompter.All[0].Text.toStdString();
+        }
+        EXPECT_TRUE(refused);
     }
 }
 
@@ -299,7 +467,7 @@ TEST(Workbook, BrokenOrForeignFilesAreRefusedWithAMessage)
         {"half a workbook", QStringLiteral("half.xlsx"), bytes.left(bytes.size() / 2), false},
         {"the end cut off", QStringLiteral("cut.xlsx"), bytes.left(bytes.size() - 10), false},
         {"a zip without a workbook", QStringLiteral("other.xlsx"), StoredZip({{QStringLiteral("readme.txt"), QByteArray("hi")}}), false},
-        {"Excel 97-2003", QStringLiteral("old.xls"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(512, '\0'), false},
+        {"an Excel 97-2003 header and nothing behind it", QStringLiteral("old.xls"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(512, '\0'), false},
         {"a picture", QStringLiteral("photo.png"), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, '\0'), false},
         {"binary named .csv", QStringLiteral("bin.csv"), QByteArray("a,b\0c", 5), false},
         {"an empty csv", QStringLiteral("empty.csv"), QByteArray(), true},
@@ -337,6 +505,7 @@ TEST(Workbook, BrokenOrForeignFilesAreRefusedWithAMessage)
     EXPECT_EQ(prompter.Last(), QStringLiteral("\r\n源文件%1不存在,请检查.").arg(missing));
     EXPECT_EQ(prompter.All.last().Kind, QStringLiteral("warning"));
     EXPECT_TRUE(TWorkbook::FileFilter().contains(QStringLiteral("*.xlsx")));
+    EXPECT_TRUE(TWorkbook::FileFilter().contains(QStringLiteral("*.xls ")));
     EXPECT_TRUE(TWorkbook::FileFilter().contains(QStringLiteral("*.csv")));
 }
 
@@ -413,6 +582,44 @@ TEST_P(ImportTest, GoodsWorkbookWithMatchingTitlesImportsWithoutMapping)
     prompter.ClearShown();
     ASSERT_TRUE(again.Import());
     EXPECT_EQ(Count(QStringLiteral("select count(*) from ware where Name='电阻'")), 2);
+}
+
+// Goods from each file format end up alike in the database, whatever engine.
+TEST_P(ImportTest, GoodsFromXlsXlsxAndCsvImportAlike)
+{
+    for (const char* file : {"goods.xls", "goods.xlsx", "goods.csv"}) {
+        SCOPED_TRACE(file);
+        Db().Execute(QStringLiteral("delete from ware"));
+        TWorkbook book;
+        ASSERT_TRUE(book.Open(FixturePath(QString::fromLatin1(file))));
+        const TSheet sheet = book.Sheet(0);
+        TImporter importer(TImportKind::Ware);
+        const QVector<int> mapping = importer.DefaultMapping(sheet.Titles);
+        ASSERT_EQ(importer.Convert(sheet, mapping), 3) << "the blank row is skipped";
+        ASSERT_TRUE(importer.Import());
+        TWareSet goods;
+        goods.OpenAll();
+        ASSERT_EQ(goods.RecordCount(), 3);
+        ASSERT_TRUE(goods.DataSet()->Locate(QStringLiteral("Name"), QStringLiteral("碳膜电阻")));
+        RWare r = goods.AsData();
+        EXPECT_EQ(r.Code, QStringLiteral("R-001"));
+        EXPECT_EQ(r.PartNo, QStringLiteral("1/4W 10KΩ"));
+        EXPECT_DOUBLE_EQ(r.InPrice, 0.012);
+        EXPECT_DOUBLE_EQ(r.MinQty, 100);
+        EXPECT_EQ(r.Barcode, QStringLiteral("6901234567890"));
+        EXPECT_EQ(r.Note, QStringLiteral("含\"引号\"和'单引号'"));
+        ASSERT_TRUE(goods.DataSet()->Locate(QStringLiteral("Name"), QStringLiteral("螺丝 M3")));
+        r = goods.AsData();
+        EXPECT_EQ(r.Code, QStringLiteral("3")) << "a number in a text column becomes its text";
+        EXPECT_DOUBLE_EQ(r.InPrice, 1200.25);
+        EXPECT_DOUBLE_EQ(r.MinQty, -5);
+        EXPECT_EQ(r.Barcode, QStringLiteral("0012"));
+        EXPECT_EQ(r.Note, QStringLiteral("100%_纯"));
+        ASSERT_TRUE(goods.DataSet()->Locate(QStringLiteral("Name"), QStringLiteral("电解电容")));
+        r = goods.AsData();
+        EXPECT_TRUE(r.PartNo.isEmpty());
+        EXPECT_DOUBLE_EQ(r.MinQty, 0);
+    }
 }
 
 TEST_P(ImportTest, AValueTheFieldCannotTakeStopsTheConversionAtItsRow)
@@ -495,7 +702,16 @@ TEST_P(ImportTest, ClientsKeepAKnownDistrictByCodeOrNameAndReportTheOthers)
     TImporter importer(TImportKind::Client);
     const TSheet sheet = ReadSheet(path);
     importer.Convert(sheet, importer.DefaultMapping(sheet.Titles));
-    EXPECT_EQ(importer.Remarks(), QStringList{QStringLiteral("第 4 行 丙商行: 没有找到区域 \"火星\",导入后没有区域.")});
+    EXPECT_EQ(importer.Remarks(), (QStringList{QStringLiteral("第 4 行 丙商行: 没有找到区域 \"火星\",导入后没有区域."),
+                                               QStringLiteral("第 5 行 丁商行: 没有填写区域,导入后没有区域.")}));
+    // Without the district column nobody is named: no row was meant to have one.
+    {
+        TImporter unmapped(TImportKind::Client);
+        QVector<int> mapping = unmapped.DefaultMapping(sheet.Titles);
+        mapping.last() = -1;
+        unmapped.Convert(sheet, mapping);
+        EXPECT_TRUE(unmapped.Remarks().isEmpty()) << unmapped.Remarks().join(u'|').toStdString();
+    }
     ASSERT_TRUE(importer.Import());
 
     TClientSet clients;

@@ -5,6 +5,7 @@
 #include "data/Helpers.h"
 #include "masterdata/DictSets.h"
 #include "masterdata/InfoListFrm.h"
+#include "masterdata/EmpListFrm.h"
 #include "masterdata/MasterDataWindows.h"
 #include "masterdata/WareListFrm.h"
 #include "masterdata/PartnerListFrm.h"
@@ -56,7 +57,7 @@ void Tmall::ShowEmployeeList()
 {
     CheckRight(11);
     InstallMasterDataWindows();
-    OpenInfoList<TEmployeeList>();
+    OpenEmpList();
 }
 
 void Tmall::ShowHouseList()

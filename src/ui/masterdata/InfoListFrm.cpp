@@ -1,5 +1,7 @@
 #include "InfoListFrm.h"
 
+#include "DataImportFrm.h"
+
 #include "core/ErrorDisplay.h"
 #include "core/QdControls.h"
 #include "masterdata/MasterSet.h"
@@ -139,10 +141,76 @@ void TInfoListFrm::PrintRows()
     RunGuarded([this] { m_list->Print(); });
 }
 
+void TInfoListFrm::ImportRows()
+{
+    if (!m_importKind)
+        return;
+    RunGuarded([this] {
+        CheckRight(m_list->Info().Right);
+        if (RunDataImport(*m_importKind, this))
+            m_list->Refresh();
+    });
+    UpdateCount();
+}
+
+void TInfoListFrm::ExportRows()
+{
+    RunGuarded([this] { m_grid->ExportDialog(); });
+}
+
 void TInfoListFrm::SearchChanged(const QString& text)
 {
     const QString keyword = text.trimmed();
-    RunGuarded([this, &keyword] { m_list->Narrow(keyword); });
+    if (m_fieldBox) {
+        const QString field = m_fieldBox->currentData().toString();
+        if (field.isEmpty())
+            return;
+        // Matched literally: a quote, % or _ in the text neither breaks nor widens the search.
+        RunGuarded([this, &field, &keyword] { m_list->Set()->SearchField(field, keyword); });
+    } else {
+        RunGuarded([this, &keyword] { m_list->Narrow(keyword); });
+    }
     m_status->setText(TInfoList::NarrowStatusText(keyword));
     UpdateCount();
+}
+
+void TInfoListFrm::AddFieldSearch(const QList<TSearchField>& fields, int* remembered)
+{
+    m_rememberedField = remembered;
+    m_fieldBox = new TqdComboBox(this);
+    m_fieldBox->setObjectName(QStringLiteral("SearchFieldBox"));
+    for (const TSearchField& f : fields)
+        m_fieldBox->addItem(f.Caption, f.FieldName);
+    m_fieldBox->setCurrentIndex(remembered && *remembered < m_fieldBox->count() ? *remembered : -1);
+    m_fieldBox->setMinimumWidth(110);
+    m_searchRow->setSpacing(6);
+    m_searchRow->insertWidget(1, m_fieldBox);
+    m_searchRow->insertWidget(2, new QLabel(QStringLiteral("值为"), this));
+    m_search->setPlaceholderText(QString());
+    // Choosing a field moves on to the text, which is searched in the new field at once.
+    connect(m_fieldBox, &QComboBox::activated, this, [this](int index) {
+        if (m_rememberedField)
+            *m_rememberedField = index;
+        m_search->setFocus();
+        SearchChanged(m_search->text());
+    });
+}
+
+void TInfoListFrm::AddImportExport(TImportKind kind)
+{
+    m_importKind = kind;
+    auto* import = new QAction(QStringLiteral("导入"), this);
+    auto* exportRows = new QAction(QStringLiteral("导出"), this);
+    connect(import, &QAction::triggered, this, &TInfoListFrm::ImportRows);
+    connect(exportRows, &QAction::triggered, this, &TInfoListFrm::ExportRows);
+    const QList<QAction*> tools = m_toolbar->actions();
+    for (int i = 0; i < tools.size(); ++i)
+        if (tools[i]->text() == QStringLiteral("删除")) {
+            QAction* before = i + 1 < tools.size() ? tools[i + 1] : nullptr;
+            m_toolbar->insertAction(before, import);
+            m_toolbar->insertAction(before, exportRows);
+            return;
+        }
+    m_toolbar->addAction(import);
+    m_toolbar->addAction(exportRows);
 }

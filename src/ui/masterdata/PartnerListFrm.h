@@ -1,6 +1,7 @@
 #pragma once
-// The supplier and client list windows: the dictionary list window over the partner lists,
-// the client window with the district tree that narrows it.
+// The supplier and client list windows: the dictionary list window over the partner lists
+// with the field search, import and export; the client window with the district tree that
+// narrows it.
 #include "InfoListFrm.h"
 
 #include <memory>
@@ -14,7 +15,9 @@ class TDistTree;
 class TPartnerListFrm : public TInfoListFrm {
     Q_OBJECT
 public:
-    TPartnerListFrm(std::unique_ptr<TInfoList> list, const QString& name, QWidget* parent = nullptr);
+    // kind: TImportKind::Supplier or TImportKind::Client (the import, and which remembered
+    // search field the window starts with).
+    TPartnerListFrm(std::unique_ptr<TInfoList> list, const QString& name, TImportKind kind, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 };
 
@@ -32,9 +35,12 @@ public:
     void SelectDistrict(const QString& code);
     // "刷新": reads the districts again keeping the selection.
     void ReloadTree();
+    // "区域设置...": the district window, then the tree and the clients read again.
+    void EditDistricts();
 
 private:
     void DistrictChanged();
+    void ShowTreeMenu(const QPoint& pos);
 
     std::unique_ptr<TDistTree> m_tree;
     TCodeTreeModel* m_model;

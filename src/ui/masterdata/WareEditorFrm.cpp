@@ -60,7 +60,6 @@ QFormLayout* NewColumn(QHBoxLayout* row)
 TWareEditorFrm::TWareEditorFrm(const RWare& record, TSaveFn save, QWidget* parent)
     : TDictEditorFrm(QStringLiteral("WareEditorFrm"), record, std::move(save), parent)
 {
-    setWindowTitle(record.Id > 0 ? record.Name : QStringLiteral("新建"));
     const TWareLabels labels = WareLabels();
     TOptions options;
     options.OpenAll();
@@ -113,6 +112,29 @@ TWareEditorFrm::TWareEditorFrm(const RWare& record, TSaveFn save, QWidget* paren
     NoteEdit = AddEditRow(right, QStringLiteral("备注"), QStringLiteral("NoteEdit"), 50);
     NoteEdit->setMinimumWidth(160);
 
+    // Leaving for the neighbours: only an item that exists has any.
+    auto* moveRow = new QHBoxLayout;
+    PriorButton = new QPushButton(QStringLiteral("上一个"), this);
+    PriorButton->setObjectName(QStringLiteral("PriorButton"));
+    NextButton = new QPushButton(QStringLiteral("下一个"), this);
+    NextButton->setObjectName(QStringLiteral("NextButton"));
+    for (QPushButton* b : {PriorButton, NextButton}) {
+        b->setAutoDefault(false);
+        b->setEnabled(record.Id > 0);
+        moveRow->addWidget(b);
+    }
+    moveRow->addStretch(1);
+    Body()->addLayout(moveRow);
+    connect(PriorButton, &QPushButton::clicked, this, [this] { MovePrior(); });
+    connect(NextButton, &QPushButton::clicked, this, [this] { MoveNext(); });
+
+    ShowRecord(record);
+}
+
+void TWareEditorFrm::ShowRecord(const RWare& record)
+{
+    m_record = record;
+    setWindowTitle(record.Id > 0 ? record.Name : QStringLiteral("新建"));
     RWareCata cata;
     cata.Id = record.ClassId;
     cata.Code = record.CataCode;
@@ -132,6 +154,55 @@ TWareEditorFrm::TWareEditorFrm(const RWare& record, TSaveFn save, QWidget* paren
     MaxQtyEdit->SetAsDouble(record.MaxQty);
     CostBox->setCurrentIndex(record.CostId >= 0 && record.CostId < CostingCount ? record.CostId : -1);
     NoteEdit->setText(record.Note);
+}
+
+bool TWareEditorFrm::Modified() const
+{
+    RWare now;
+    try {
+        now = Build();
+    } catch (const EqdError&) {
+        return true;
+    }
+    const RWare& was = m_record;
+    const int wasClass = was.ClassId > 0 ? was.ClassId : 0;
+    const int wasCost = was.CostId >= 0 && was.CostId < CostingCount ? was.CostId : -1;
+    return now.ClassId != wasClass || now.Code != was.Code.trimmed() || now.Name != was.Name.trimmed() ||
+           now.LookId != was.LookId.trimmed() || now.PartNo != was.PartNo.trimmed() || now.Brand != was.Brand.trimmed() ||
+           now.Package != was.Package.trimmed() || now.Barcode != was.Barcode.trimmed() || now.Unit != was.Unit.trimmed() ||
+           now.InPrice != was.InPrice || now.OutPrice != was.OutPrice || now.MinQty != was.MinQty || now.MaxQty != was.MaxQty ||
+           now.CostId != wasCost || now.Note != was.Note.trimmed();
+}
+
+bool TWareEditorFrm::MovePrior() { return MoveTo(TWareSet::PriorWareId(m_record.Id), QStringLiteral("\r\n已经是第一个货品了.\t")); }
+
+bool TWareEditorFrm::MoveNext() { return MoveTo(TWareSet::NextWareId(m_record.Id), QStringLiteral("\r\n已经是最后一个货品了.\t")); }
+
+bool TWareEditorFrm::MoveTo(int id, const QString& noneText)
+{
+    if (m_record.Id <= 0)
+        return false;
+    bool moved = false;
+    RunGuarded([&] {
+        if (id <= 0) {
+            Prompter().Info(noneText);
+            return;
+        }
+        if (Modified() && Prompter().YesNo(QStringLiteral("\r\n%1 的资料已经修改,是否先保存?\t").arg(m_record.Name))) {
+            // The editor's own 确定 without closing: validates, saves, keeps the input on failure.
+            if (!TDictEditorFrm<RWare>::OnOk())
+                return;
+        }
+        RWare next;
+        if (!TWareSet::FindWare(id, next)) {
+            Prompter().Info(QStringLiteral("\r\n没有找到该货品,它可能已被别人删除.\t"));
+            return;
+        }
+        ShowRecord(next);
+        NameBox->setFocus();
+        moved = true;
+    });
+    return moved;
 }
 
 void TWareEditorFrm::SetCategory(const RWareCata& cata)

@@ -1,5 +1,7 @@
 #pragma once
 // The goods editor and the small category picker behind its "..." button.
+// An existing goods item can be left for the one before or after it (by Id) without closing
+// the editor; changes to the one shown are saved first when the operator wants them.
 #include "DictEditors.h"
 #include "masterdata/WareSet.h"
 
@@ -13,6 +15,15 @@ public:
     TWareEditorFrm(const RWare& record, TSaveFn save, QWidget* parent = nullptr);
     // The category the new or edited item will be filed in (Id 0: none).
     void SetCategory(const RWareCata& cata);
+    // "上一个" / "下一个": the goods item with the next smaller or larger Id. When the input
+    // differs from the item shown, asks whether to save it first (a failed save stays).
+    // False when there is none or the editor stayed on its item.
+    bool MovePrior();
+    bool MoveNext();
+    // The Id of the item shown (0: a new one).
+    int WareId() const { return m_record.Id; }
+    // Whether the input differs from the item as it was shown (an unreadable number counts).
+    bool Modified() const;
 
     TqdEdit* CataEdit;
     QPushButton* CataButton;
@@ -30,6 +41,8 @@ public:
     TqdEdit* MaxQtyEdit;
     TqdComboBox* CostBox;
     TqdEdit* NoteEdit;
+    QPushButton* PriorButton;
+    QPushButton* NextButton;
 
 protected:
     bool Validate() override;
@@ -37,6 +50,8 @@ protected:
 
 private:
     void PickCategory();
+    void ShowRecord(const RWare& record);
+    bool MoveTo(int id, const QString& noneText);
     int m_classId = 0;
     QString m_cataCode;
     QString m_cataName;

@@ -5,6 +5,7 @@
 
 #include "core/ErrorDisplay.h"
 #include "core/QdControls.h"
+#include "reports/QdDBGrid.h"
 #include "masterdata/WareSet.h"
 
 #include <QHBoxLayout>
@@ -73,24 +74,18 @@ TWareListFrm::TWareListFrm(QWidget* parent)
         }
     connect(reassign, &QAction::triggered, this, &TWareListFrm::ReassignClass);
 
-    // "搜索" [field] "值为" [text]: the search looks in the chosen field only.
     const TWareLabels labels = WareLabels();
-    m_fieldBox = new TqdComboBox(this);
-    m_fieldBox->setObjectName(QStringLiteral("SearchFieldBox"));
-    m_fieldBox->addItem(QStringLiteral("助查码"), QStringLiteral("LookId"));
-    m_fieldBox->addItem(labels.Name, QStringLiteral("Name"));
-    m_fieldBox->addItem(labels.PartNo, QStringLiteral("PartNo"));
-    m_fieldBox->addItem(QStringLiteral("条形码"), QStringLiteral("Barcode"));
-    m_fieldBox->setCurrentIndex(ChosenSearchField());
-    m_fieldBox->setMinimumWidth(110);
-    SearchRow()->setSpacing(6);
-    SearchRow()->insertWidget(1, m_fieldBox);
-    SearchRow()->insertWidget(2, new QLabel(QStringLiteral("值为"), this));
-    connect(m_fieldBox, &QComboBox::activated, this, [this](int index) {
-        ChosenSearchField() = index;
-        SearchEdit()->setFocus();
-        SearchChanged(SearchEdit()->text());
-    });
+    AddFieldSearch({{QStringLiteral("助查码"), QStringLiteral("LookId")},
+                    {labels.Name, QStringLiteral("Name")},
+                    {labels.PartNo, QStringLiteral("PartNo")},
+                    {QStringLiteral("条形码"), QStringLiteral("Barcode")}},
+                   &ChosenSearchField());
+    AddImportExport(TImportKind::Ware);
+
+    // The category name is short; its 50-character width would push the goods off the grid.
+    // A saved layout still decides (the layout is applied again over the new default).
+    m_wares->CataNameFld->DisplayWidth = 10;
+    Grid()->LoadLayout();
 
     m_view->expandAll();
     if (m_tree->Selected())
@@ -105,17 +100,6 @@ void TWareListFrm::CataSelected()
         m_wares->SetNewWareCata(cata);
         m_wares->NarrowBy(TWareSet::SlotClassId, cata.Id < 0 ? QString() : cata.Code);
     });
-    UpdateCount();
-}
-
-void TWareListFrm::SearchChanged(const QString& text)
-{
-    const QString field = m_fieldBox->currentData().toString();
-    if (field.isEmpty())
-        return;
-    const QString keyword = text.trimmed();
-    RunGuarded([this, &field, &keyword] { m_wares->SearchField(field, keyword); });
-    StatusLabel()->setText(TInfoList::NarrowStatusText(keyword));
     UpdateCount();
 }
 

@@ -6,7 +6,6 @@ class QTreeView;
 class TCodeTreeModel;
 class TWareList;
 class TWarecataTree;
-class TqdComboBox;
 
 class TWareListFrm : public TInfoListFrm {
     Q_OBJECT
@@ -17,9 +16,6 @@ public:
     TWarecataTree* CataTree() const { return m_tree; }
     QTreeView* CataView() const { return m_view; }
     QSize sizeHint() const override { return QSize(760, 560); }
-    // "搜索": the field the "值为" box searches (none chosen: typing does nothing).
-    TqdComboBox* SearchFieldBox() const { return m_fieldBox; }
-    void SearchChanged(const QString& text) override;
 
     // The tree's "刷新": reads the categories again keeping the selected one.
     void ReloadTree();
@@ -33,7 +29,6 @@ private:
     void CataSelected();
     void ShowTreeMenu(const QPoint& pos);
 
-    TqdComboBox* m_fieldBox;
     TWareList* m_wares;
     TWarecataTree* m_tree;
     TCodeTreeModel* m_model;

@@ -10,6 +10,7 @@
 #include "data/Errors.h"
 #include "masterdata/CodeTree.h"
 #include "masterdata/MasterDataWindows.h"
+#include "masterdata/DistrictFrm.h"
 #include "masterdata/PartnerEditors.h"
 #include "masterdata/PartnerListFrm.h"
 #include "masterdata/PartnerSet.h"
@@ -354,6 +355,153 @@ TEST_P(PartnerWindows, DistrictTreeNarrowsTheClients)
     ASSERT_TRUE(f->List()->Set()->DataSet()->Locate(QStringLiteral("Id"), 3));
     EXPECT_EQ(f->List()->CurrentValues().value(QStringLiteral("DistName")).toString(), QString());
     EXPECT_EQ(f->List()->CurrentValues().value(QStringLiteral("Name")).toString(), QStringLiteral("南海批发"));
+}
+
+// "搜索" on the supplier and client windows: the field chosen, the text matched literally,
+// the choice kept per kind of window; on the client window the district narrowing holds too.
+TEST_P(PartnerWindows, SearchInTheChosenField)
+{
+    Db().Execute(QStringLiteral("insert into supplier(Id, Name, LookId, Tel, Linkman) values "
+                                "(1, '宏达贸易', 'hd', '0571-1', '张经理'), (2, 'O''Neil 公司', 'on_1', '100%', '李'), "
+                                "(3, '光明文具', 'gm', '0571-2', '王')"));
+    AddDistricts();
+    AddClient(1, QStringLiteral("西湖商行"), 2, QStringLiteral("0571-88"));
+    AddClient(2, QStringLiteral("东方百货"), 1, QStringLiteral("021-66"));
+    AddClient(3, QStringLiteral("南海 50%"), 3, QStringLiteral("020-55"));
+
+    auto names = [](TInfoListFrm* f) {
+        QStringList out;
+        for (int r = 0; r < f->Grid()->model()->rowCount(); ++r)
+            out << f->Grid()->ValueAt(r, QStringLiteral("Name")).toString();
+        out.sort();
+        return out;
+    };
+    auto choose = [](TInfoListFrm* f, const QString& caption) {
+        const int index = f->SearchFieldBox()->findText(caption);
+        ASSERT_GE(index, 0) << caption.toStdString();
+        f->SearchFieldBox()->setCurrentIndex(index);
+        Q_EMIT f->SearchFieldBox()->activated(index);
+    };
+
+    Mall().ShowSupplierList();
+    auto* suppliers = OpenFrm<TPartnerListFrm>();
+    ASSERT_NE(suppliers, nullptr);
+    ASSERT_NE(suppliers->SearchFieldBox(), nullptr);
+    QStringList fields;
+    for (int i = 0; i < suppliers->SearchFieldBox()->count(); ++i)
+        fields << suppliers->SearchFieldBox()->itemText(i);
+    EXPECT_EQ(fields, (QStringList{QStringLiteral("助查码"), suppliers->List()->Set()->DataSet()->FieldByName(QStringLiteral("Name"))->DisplayLabel,
+                                   QStringLiteral("联系电话"), QStringLiteral("联系人")}));
+    suppliers->SearchFieldBox()->setCurrentIndex(-1);
+    suppliers->SearchEdit()->setText(QStringLiteral("宏达"));
+    EXPECT_EQ(suppliers->Grid()->model()->rowCount(), 3) << "no field chosen: nothing happens";
+    suppliers->SearchEdit()->clear();
+
+    const struct {
+        int field; // position in the drop-down
+        const char* text;
+        QStringList names;
+    } cases[] = {
+        {1, "宏达", {QStringLiteral("宏达贸易")}},
+        {1, "'", {QStringLiteral("O'Neil 公司")}},
+        {0, "_", {QStringLiteral("O'Neil 公司")}},
+        {0, "h_", {}},
+        {2, "%", {QStringLiteral("O'Neil 公司")}},
+        {2, "0571", {QStringLiteral("光明文具"), QStringLiteral("宏达贸易")}},
+        {3, "经理", {QStringLiteral("宏达贸易")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " " + c.text);
+        choose(suppliers, suppliers->SearchFieldBox()->itemText(c.field));
+        suppliers->SearchEdit()->setText(QString::fromUtf8(c.text));
+        QStringList expected = c.names;
+        expected.sort();
+        EXPECT_EQ(names(suppliers), expected);
+    }
+
+    // The client window starts without the supplier window's choice.
+    Mall().ShowClientList();
+    auto* clients = OpenFrm<TClientListFrm>();
+    ASSERT_NE(clients, nullptr);
+    clients->SearchFieldBox()->setCurrentIndex(-1);
+    choose(clients, QStringLiteral("联系电话"));
+    clients->SearchEdit()->setText(QStringLiteral("0"));
+    EXPECT_EQ(clients->Grid()->model()->rowCount(), 3);
+    clients->SelectDistrict(QStringLiteral("1."));
+    EXPECT_EQ(names(clients), (QStringList{QStringLiteral("东方百货"), QStringLiteral("西湖商行")}));
+    clients->SearchEdit()->setText(QStringLiteral("0571"));
+    EXPECT_EQ(names(clients), QStringList{QStringLiteral("西湖商行")});
+    clients->SelectDistrict(QString());
+    choose(clients, clients->SearchFieldBox()->itemText(1));
+    clients->SearchEdit()->setText(QStringLiteral("50%"));
+    EXPECT_EQ(names(clients), QStringList{QStringLiteral("南海 50%")});
+
+    delete suppliers;
+    delete clients;
+    Mall().ShowSupplierList();
+    auto* again = OpenFrm<TPartnerListFrm>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->SearchFieldBox()->currentText(), QStringLiteral("联系人")) << "kept for the supplier window";
+}
+
+// "区域设置..." opens the district window; after a save the tree and the clients' districts
+// are read again (a deleted district leaves its clients without one). Cancelled, nothing changes.
+TEST_P(PartnerWindows, DistrictSettingsFromTheClientWindow)
+{
+    AddDistricts();
+    AddClient(1, QStringLiteral("西湖商行"), 2);
+    AddClient(3, QStringLiteral("南海批发"), 3);
+    Mall().ShowClientList();
+    auto* f = OpenFrm<TClientListFrm>();
+    ASSERT_NE(f, nullptr);
+    auto* button = f->findChild<QPushButton*>(QStringLiteral("DistEdit"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("区域设置..."));
+    f->SelectDistrict(QStringLiteral("1."));
+
+    auto saved = DistrictEditRunner();
+    int runs = 0;
+    DistrictEditRunner() = [&runs](TDistrictEditFrm& e) {
+        ++runs;
+        e.show();
+        e.CancelButton()->click();
+        return false;
+    };
+    button->click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(f->Tree()->RealCount(), 3);
+
+    DistrictEditRunner() = [&runs](TDistrictEditFrm& e) {
+        ++runs;
+        e.show();
+        // 华南 goes; a new top-level 华北 comes.
+        EXPECT_TRUE(e.Tree()->SelectByCode(QStringLiteral("2.")));
+        EXPECT_TRUE(e.Tree()->Selected() != nullptr);
+        e.View()->setCurrentIndex(static_cast<TCodeTreeModel*>(e.View()->model())->IndexOf(e.Tree()->Selected()));
+        e.DeleteDistrict();
+        e.View()->setCurrentIndex(QModelIndex());
+        e.Tree()->Select(nullptr);
+        e.AddDistrict();
+        e.NameEdit->setText(QStringLiteral("华北"));
+        Q_EMIT e.NameEdit->textEdited(e.NameEdit->text()); // as typed
+        e.OkButton()->click();
+        return e.result() == QDialog::Accepted;
+    };
+    prompter.Answers << true; // the delete question
+    f->EditDistricts();
+    DistrictEditRunner() = saved;
+    EXPECT_EQ(runs, 2);
+    QStringList names;
+    for (TCodeTree::Node* node : f->Tree()->Nodes())
+        if (!node->Pseudo)
+            names << node->Row.Name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("华东"), QStringLiteral("杭州"), QStringLiteral("华北")}));
+    EXPECT_EQ(f->Tree()->SelectedRow().Name, QStringLiteral("华东")) << "the selection stays";
+    f->SelectDistrict(QString());
+    ASSERT_TRUE(f->List()->Set()->DataSet()->Locate(QStringLiteral("Id"), 3));
+    EXPECT_EQ(f->List()->CurrentValues().value(QStringLiteral("DistName")).toString(), QString());
+    ASSERT_TRUE(f->List()->Set()->DataSet()->Locate(QStringLiteral("Id"), 1));
+    EXPECT_EQ(f->List()->CurrentValues().value(QStringLiteral("DistName")).toString(), QStringLiteral("杭州"));
 }
 
 // A double click picks a district without sub-districts only; 确定 closes only when the caller

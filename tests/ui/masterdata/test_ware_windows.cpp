@@ -341,6 +341,116 @@ TEST_P(WareListWindow, InvalidInputKeepsTheEditorOpen)
     }
 }
 
+// "上一个"/"下一个" walk the goods by Id without closing the editor; changed input is saved first
+// only when the operator says so, and a save that fails keeps the item and the input.
+TEST_P(WareListWindow, EditorWalksToThePriorAndNextGoods)
+{
+    Mall().ShowWareList();
+    TWareListFrm* f = OpenWareFrm();
+    ASSERT_NE(f, nullptr);
+    const int bread = WareValue(QStringLiteral("Id"), QStringLiteral("面包")).toInt();
+    const int cola = WareValue(QStringLiteral("Id"), QStringLiteral("可乐")).toInt();
+    const int pencil = WareValue(QStringLiteral("Id"), QStringLiteral("铅笔")).toInt();
+    const int misc = WareValue(QStringLiteral("Id"), QStringLiteral("杂物")).toInt();
+    ASSERT_TRUE(bread < cola && cola < pencil && pencil < misc);
+    ASSERT_TRUE(f->Wares()->DataSet()->Locate(QStringLiteral("Id"), cola));
+
+    TWareEditorDriver driver([&](TWareEditorFrm& e) {
+        EXPECT_EQ(e.windowTitle(), QStringLiteral("可乐"));
+        EXPECT_TRUE(e.PriorButton->isEnabled());
+        EXPECT_FALSE(e.Modified());
+
+        e.PriorButton->click();
+        EXPECT_EQ(e.WareId(), bread);
+        EXPECT_EQ(e.windowTitle(), QStringLiteral("面包"));
+        EXPECT_EQ(e.CataEdit->text(), QStringLiteral("食品"));
+        prompter.ClearShown();
+        EXPECT_FALSE(e.MovePrior());
+        EXPECT_EQ(prompter.Last(), QStringLiteral("\r\n已经是第一个货品了.\t"));
+        EXPECT_EQ(e.WareId(), bread);
+
+        ASSERT_TRUE(e.MoveNext());
+        ASSERT_TRUE(e.MoveNext());
+        EXPECT_EQ(e.NameBox->currentText(), QStringLiteral("铅笔"));
+        EXPECT_EQ(e.UnitBox->currentText(), QStringLiteral("个"));
+
+        // Changed, and the operator does not want it saved.
+        e.NoteEdit->setText(QStringLiteral("不要保存"));
+        EXPECT_TRUE(e.Modified());
+        prompter.Answers << false;
+        ASSERT_TRUE(e.MoveNext());
+        EXPECT_EQ(prompter.All.last().Kind, QStringLiteral("yesno"));
+        EXPECT_EQ(e.WareId(), misc);
+        EXPECT_TRUE(e.NoteEdit->text().isEmpty());
+        prompter.ClearShown();
+        EXPECT_FALSE(e.MoveNext());
+        EXPECT_EQ(prompter.Last(), QStringLiteral("\r\n已经是最后一个货品了.\t"));
+
+        // Changed and saved on the way.
+        e.NoteEdit->setText(QStringLiteral("杂项'备注"));
+        prompter.Answers << true;
+        ASSERT_TRUE(e.MovePrior());
+        EXPECT_EQ(e.WareId(), pencil);
+        EXPECT_EQ(WareValue(QStringLiteral("Note"), QStringLiteral("杂物")).toString(), QStringLiteral("杂项'备注"));
+
+        // A save that fails keeps the item and the input.
+        e.NameBox->setEditText(QString());
+        prompter.Answers << true;
+        EXPECT_FALSE(e.MovePrior());
+        EXPECT_EQ(prompter.Last(), QStringLiteral("品名必须填写\t"));
+        EXPECT_EQ(e.WareId(), pencil);
+        EXPECT_TRUE(e.NameBox->currentText().isEmpty());
+
+        e.NameBox->setEditText(QStringLiteral("铅笔 HB"));
+        e.OkButton()->click();
+    });
+    ToolOf(f, QStringLiteral("修改"))->trigger();
+    EXPECT_EQ(driver.Runs, 1);
+    EXPECT_FALSE(driver.StayedOpen);
+    EXPECT_TRUE(WareValue(QStringLiteral("Note"), QStringLiteral("铅笔 HB")).isValid());
+    EXPECT_TRUE(WareValue(QStringLiteral("Note"), QStringLiteral("铅笔 HB")).toString().isEmpty());
+    EXPECT_EQ(WareValue(QStringLiteral("Id"), QStringLiteral("铅笔 HB")).toInt(), pencil);
+    EXPECT_EQ(WareValue(QStringLiteral("Name"), QStringLiteral("可乐")).toString(), QStringLiteral("可乐")) << "untouched";
+    // The list shows what was saved on the way.
+    ASSERT_TRUE(f->Wares()->DataSet()->Locate(QStringLiteral("Id"), misc));
+    EXPECT_EQ(f->Wares()->AsData().Note, QStringLiteral("杂项'备注"));
+    ASSERT_TRUE(f->Wares()->DataSet()->Locate(QStringLiteral("Id"), pencil));
+    EXPECT_EQ(f->Wares()->AsData().Name, QStringLiteral("铅笔 HB"));
+
+    // A new item has no neighbours to walk to.
+    TWareEditorDriver fresh([](TWareEditorFrm& e) {
+        EXPECT_FALSE(e.PriorButton->isEnabled());
+        EXPECT_FALSE(e.NextButton->isEnabled());
+        EXPECT_FALSE(e.MoveNext());
+        EXPECT_EQ(e.WareId(), 0);
+        e.CancelButton()->click();
+    });
+    ToolOf(f, QStringLiteral("添加"))->trigger();
+    EXPECT_EQ(fresh.Runs, 1);
+}
+
+// The category column is narrow by default; a saved layout still sets its width.
+TEST_P(WareListWindow, CategoryColumnIsNarrowUnlessALayoutSaysOtherwise)
+{
+    Mall().ShowWareList();
+    TWareListFrm* f = OpenWareFrm();
+    ASSERT_NE(f, nullptr);
+    TqdColumn* cata = f->Grid()->FindColumn(QStringLiteral("CataName"));
+    TqdColumn* name = f->Grid()->FindColumn(QStringLiteral("Name"));
+    ASSERT_NE(cata, nullptr);
+    ASSERT_NE(name, nullptr);
+    EXPECT_GE(cata->Width(), f->Grid()->fontMetrics().horizontalAdvance(QStringLiteral("类别")));
+    EXPECT_LE(cata->Width(), 120);
+    EXPECT_LT(cata->Width(), name->Width());
+    delete f;
+
+    Database().Execute(QStringLiteral("insert into syscols(F02, F06) values(114, 'CataName=True150')"));
+    Mall().ShowWareList();
+    f = OpenWareFrm();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Grid()->FindColumn(QStringLiteral("CataName"))->Width(), 150);
+}
+
 TEST_P(WareListWindow, MissingRightOpensNothing)
 {
     TRightsScope clerk(QStringLiteral("clerk"), QStringLiteral(",11,12,"));
