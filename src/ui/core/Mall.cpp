@@ -11,6 +11,8 @@
 #include "masterdata/PartnerListFrm.h"
 #include "inventory/CarrierFrm.h"
 #include "inventory/WarePropFrm.h"
+#include "purchase/BuyBillFrm.h"
+#include "sales/SaleBillFrm.h"
 
 #include <QApplication>
 
@@ -113,16 +115,14 @@ void Tmall::ShowOutlayItemList()
     OpenInfoList<TOutlayItemList>();
 }
 
-bool Tmall::OpenBuyBill(QWidget*, int)
+bool Tmall::OpenBuyBill(QWidget* owner, int billId)
 {
-    NotAvailable(QStringLiteral("进货单"));
-    return false;
+    return OpenBuyBillFrm(owner, billId);
 }
 
-bool Tmall::OpenSaleBill(QWidget*, int)
+bool Tmall::OpenSaleBill(QWidget* owner, int billId)
 {
-    NotAvailable(QStringLiteral("销货单"));
-    return false;
+    return OpenSaleBillFrm(owner, billId);
 }
 
 bool Tmall::OpenMoveBill(QWidget*, int)
