@@ -12,7 +12,11 @@
 #include "inventory/CarrierFrm.h"
 #include "inventory/WarePropFrm.h"
 #include "purchase/BuyBillFrm.h"
+#include "purchase/BuyReportsFrm.h"
+#include "purchase/BuySumFrm.h"
 #include "sales/SaleBillFrm.h"
+#include "sales/SaleReportsFrm.h"
+#include "sales/SaleSumFrm.h"
 
 #include <QApplication>
 
@@ -198,21 +202,21 @@ void Tmall::ShowPartnerFund(QWidget*, bool isClient, int)
     NotAvailable(isClient ? QStringLiteral("应收款汇总") : QStringLiteral("应付款汇总"));
 }
 
-void Tmall::ShowBuyReports()
+void Tmall::ShowBuyReports(const TBuyCondition* condition)
 {
     CheckRight(36);
-    NotAvailable(QStringLiteral("采购报表"));
+    OpenBuyReports(condition);
 }
 
-void Tmall::ShowBuySum() { NotAvailable(QStringLiteral("采购汇总")); }
+void Tmall::ShowBuySum() { OpenBuySum(); }
 
-void Tmall::ShowSaleReports()
+void Tmall::ShowSaleReports(const TSaleCondition* condition)
 {
     CheckRight(37);
-    NotAvailable(QStringLiteral("销售报表"));
+    OpenSaleReports(condition);
 }
 
-void Tmall::ShowSaleSum() { NotAvailable(QStringLiteral("销售汇总")); }
+void Tmall::ShowSaleSum() { OpenSaleSum(); }
 
 void Tmall::ShowStockCarry()
 {

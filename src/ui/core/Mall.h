@@ -5,6 +5,8 @@
 #include <QObject>
 
 class QWidget;
+class TBuyCondition;
+class TSaleCondition;
 
 // Bill-kind codes.
 namespace BillKind {
@@ -65,9 +67,10 @@ public:
     void ShowReceiptHistory(QWidget* owner, int saleId);
     void ShowPaymentHistory(QWidget* owner, int buyId);
     void ShowPartnerFund(QWidget* owner, bool isClient, int partnerId);
-    void ShowBuyReports();
+    // With a condition the detail report opens on it at once.
+    void ShowBuyReports(const TBuyCondition* condition = nullptr);
     void ShowBuySum();
-    void ShowSaleReports();
+    void ShowSaleReports(const TSaleCondition* condition = nullptr);
     void ShowSaleSum();
     void ShowStockCarry();
     void ShowStockWarning();

@@ -660,8 +660,13 @@ TEST_P(MainWindowTest, PopupMenuOffersWhatTheSelectionAllowsAndAligns)
     std::unique_ptr<QMenu> one(desk->CreateContextMenu(nullptr));
     prompter.ClearShown();
     ItemOf(one.get(), QStringLiteral("打开"))->trigger();
-    ASSERT_EQ(prompter.All.size(), 1);
-    EXPECT_TRUE(prompter.All[0].Text.contains(QStringLiteral("采购汇总")));
+    EXPECT_TRUE(prompter.All.isEmpty());
+    QWidget* opened = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle().contains(QStringLiteral("采购汇总")))
+            opened = top;
+    ASSERT_NE(opened, nullptr);
+    opened->close();
 
     // The fixed column offers no alignment.
     w.MasterColumn()->Select(w.MasterColumn()->IconOf(QStringLiteral("ClientAction1")));
