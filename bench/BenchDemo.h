@@ -26,21 +26,78 @@ inline long long Lines()
     return v.isEmpty() ? 1000000 : v.toLongLong();
 }
 
+// LZJXC_BENCH_PG (a conninfo of the server's admin database, e.g.
+// "host=127.0.0.1 port=54999 user=postgres dbname=postgres") runs the benchmarks on PostgreSQL;
+// a demo is then a database named like the file would be.
+inline QString PgConninfo() { return QString::fromLocal8Bit(qgetenv("LZJXC_BENCH_PG")); }
+inline bool OnPostgres() { return !PgConninfo().isEmpty(); }
+
+// Where a demo of that name lives: a file, or a database on the server.
+inline QString Location(const QString& name)
+{
+    if (OnPostgres())
+        return QStringLiteral("lzjxc_bench_%1").arg(name).replace(u'-', u'_');
+    return QStringLiteral("/tmp/lzjxc-bench-%1.db").arg(name);
+}
+
 inline QString Path()
 {
     const QByteArray v = qgetenv("LZJXC_BENCH_DB");
-    return v.isEmpty() ? QStringLiteral("/tmp/lzjxc-bench-%1-1.db").arg(Lines()) : QString::fromLocal8Bit(v);
+    return v.isEmpty() ? Location(QStringLiteral("%1-1").arg(Lines())) : QString::fromLocal8Bit(v);
 }
 
-inline QString ConnectionString(const QString& path) { return QStringLiteral("Provider=SQLite;Data Source=%1;").arg(path); }
+inline QString ConnectionString(const QString& location)
+{
+    if (OnPostgres())
+        return PgConnectionStringFromConninfo(PgConninfo(), location);
+    return QStringLiteral("Provider=SQLite;Data Source=%1;").arg(location);
+}
+
+inline void AdminExec(const QString& sql)
+{
+    TDatabase admin;
+    admin.Open(PgConnectionStringFromConninfo(PgConninfo()));
+    admin.Execute(sql);
+}
+
+inline bool Exists(const QString& location)
+{
+    if (!OnPostgres())
+        return QFileInfo::exists(location);
+    TDatabase admin;
+    admin.Open(PgConnectionStringFromConninfo(PgConninfo()));
+    return admin.Scalar(QStringLiteral("select count(*) from pg_database where datname=:N"), {{QStringLiteral("N"), location}}).toInt() > 0;
+}
+
+inline void Remove(const QString& location)
+{
+    if (OnPostgres())
+        AdminExec(QStringLiteral("drop database if exists %1 with (force)").arg(location));
+    else
+        QFile::remove(location);
+}
+
+inline void Rename(const QString& from, const QString& to)
+{
+    if (OnPostgres())
+        AdminExec(QStringLiteral("alter database %1 rename to %2").arg(from, to));
+    else
+        QFile::rename(from, to);
+}
 
 // Makes a database with the demo's master data and `lines` bill lines.
-inline void Generate(const QString& path, long long lines)
+inline void Generate(const QString& location, long long lines)
 {
-    QFile::remove(path);
-    EnsureDatabaseFile(path, CreateNewDatabase);
+    Remove(location);
     TDatabase db;
-    db.Open(ConnectionString(path));
+    if (OnPostgres()) {
+        AdminExec(QStringLiteral("create database %1").arg(location));
+        db.Open(ConnectionString(location));
+        CreateNewDatabase(db);
+    } else {
+        EnsureDatabaseFile(location, CreateNewDatabase);
+        db.Open(ConnectionString(location));
+    }
     TDatabaseScope scope(&db);
     CurrentOperator().LoginId = QStringLiteral("sa");
     TDemoOptions o;
@@ -53,25 +110,38 @@ inline void Generate(const QString& path, long long lines)
     GenerateDemo(o);
 }
 
-// The shared demo file, generated when missing.
-inline QString Ensure()
+// A demo at location, generated when missing (under a temporary name, so that an interrupted
+// run leaves nothing half-made behind).
+inline QString Ensure(const QString& location, long long lines)
 {
-    const QString path = Path();
-    if (!QFileInfo::exists(path)) {
-        std::fprintf(stderr, "generating %s ...\n", path.toLocal8Bit().constData());
-        Generate(path + QStringLiteral(".tmp"), Lines());
-        QFile::rename(path + QStringLiteral(".tmp"), path);
+    if (!Exists(location)) {
+        std::fprintf(stderr, "generating %s ...\n", location.toLocal8Bit().constData());
+        const QString tmp = OnPostgres() ? location + QStringLiteral("_tmp") : location + QStringLiteral(".tmp");
+        Generate(tmp, lines);
+        Rename(tmp, location);
     }
-    return path;
+    return location;
 }
 
-// A private copy of the demo file for benchmarks that write.
-inline QString Copy(const QString& name)
+// The shared demo, generated when missing.
+inline QString Ensure() { return Ensure(Path(), Lines()); }
+
+// A private copy of the demo for benchmarks that write.
+inline QString Copy(const QString& name, const QString& source = Ensure())
 {
-    const QString copy = QStringLiteral("/tmp/lzjxc-bench-%1-%2.db").arg(name).arg(QCoreApplication::applicationPid());
-    QFile::remove(copy);
-    QFile::copy(Ensure(), copy);
+    const QString copy = Location(QStringLiteral("%1-%2").arg(name).arg(QCoreApplication::applicationPid()));
+    Remove(copy);
+    if (OnPostgres())
+        AdminExec(QStringLiteral("create database %1 template %2").arg(copy, source));
+    else
+        QFile::copy(source, copy);
     return copy;
+}
+
+// Removes this process's copy of that name.
+inline void RemoveCopy(const QString& name)
+{
+    Remove(Location(QStringLiteral("%1-%2").arg(name).arg(QCoreApplication::applicationPid())));
 }
 
 // An open connection installed for this thread, with sa logged in and the options loaded.

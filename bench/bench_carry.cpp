@@ -93,6 +93,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QFile::remove(QStringLiteral("/tmp/lzjxc-bench-carry-%1.db").arg(QCoreApplication::applicationPid()));
+    BenchDemo::RemoveCopy(QStringLiteral("carry"));
     return 0;
 }

@@ -13,15 +13,8 @@
 #include <QFile>
 
 namespace {
-QString EmptyPath()
-{
-    const QString path = QStringLiteral("/tmp/lzjxc-bench-empty-1.db");
-    if (!QFileInfo::exists(path)) {
-        BenchDemo::Generate(path + QStringLiteral(".tmp"), 1);
-        QFile::rename(path + QStringLiteral(".tmp"), path);
-    }
-    return path;
-}
+// The same master data, no bills.
+QString EmptyPath() { return BenchDemo::Ensure(BenchDemo::Location(QStringLiteral("empty-1")), 1); }
 
 // Goods of a bill: spread over the range of the demo's goods (a typical bill), or its twenty
 // busiest items (the demo's popular goods have the lowest ids; each has about 1,500 lines).
@@ -62,12 +55,7 @@ void SaveBills(benchmark::State& state, const QString& path, Goods goods, int mi
 
 QString EmptyCopy()
 {
-    static const QString path = [] {
-        const QString copy = QStringLiteral("/tmp/lzjxc-bench-empty-%1.db").arg(QCoreApplication::applicationPid());
-        QFile::remove(copy);
-        QFile::copy(EmptyPath(), copy);
-        return copy;
-    }();
+    static const QString path = BenchDemo::Copy(QStringLiteral("empty"), EmptyPath());
     return path;
 }
 
@@ -135,8 +123,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QFile::remove(QStringLiteral("/tmp/lzjxc-bench-empty-%1.db").arg(QCoreApplication::applicationPid()));
-    QFile::remove(QStringLiteral("/tmp/lzjxc-bench-save-%1.db").arg(QCoreApplication::applicationPid()));
-    QFile::remove(QStringLiteral("/tmp/lzjxc-bench-save-carried-%1.db").arg(QCoreApplication::applicationPid()));
+    BenchDemo::RemoveCopy(QStringLiteral("empty"));
+    BenchDemo::RemoveCopy(QStringLiteral("save"));
+    BenchDemo::RemoveCopy(QStringLiteral("save-carried"));
     return 0;
 }
