@@ -138,6 +138,11 @@ void TDatabase::OpenOrThrow(const QString& connStr)
     if (m_dialect.Engine() == TDbEngine::SQLite) {
         m_dialect.Prepare(m_db);
         Execute(QStringLiteral("pragma foreign_keys = on"));
+        // Years of bills make a file of some hundred megabytes, and the stock replays and the
+        // shortage check read the same goods' rows again and again: keep up to 64 MB of pages
+        // in memory instead of the default 2 MB.
+        Execute(QStringLiteral("pragma cache_size = -65536"));
+        Execute(QStringLiteral("pragma mmap_size = 268435456"));
     } else {
         Execute(QStringLiteral("set client_min_messages to warning"));
         Execute(QStringLiteral("set datestyle to iso, ymd"));

@@ -121,7 +121,9 @@ Cols FinanceHeader(const QString& item)
 
 // Bill codes are searched by prefix range (NewBillCode), which needs byte-wise order.
 const QStringList kHeaderIndexes{QStringLiteral("Code binary"), QStringLiteral("BizDate")};
-const QStringList kLineIndexes{QStringLiteral("MastId"), QStringLiteral("WareId")};
+// The goods index carries the bill key and the quantity, so that the shortage check of a bill
+// sums its goods' movements without reading the line rows themselves.
+const QStringList kLineIndexes{QStringLiteral("MastId"), QStringLiteral("WareId,MastId,Qty")};
 
 std::vector<TTableDef> BuildTables()
 {
