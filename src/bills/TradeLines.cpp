@@ -14,17 +14,9 @@ QSqlQuery TradeLines::Select(const QString& lineTable, int mastId)
 
 void TradeLines::Read(const QSqlQuery& d, RTradeLine& l)
 {
-    BillStore::ReadLineWare(d, l);
-    l.dlId = d.value(QStringLiteral("dlId")).toInt();
-    l.MastId = d.value(QStringLiteral("MastId")).toInt();
-    l.Color = d.value(QStringLiteral("Color")).toString();
-    l.Size = d.value(QStringLiteral("Size")).toString();
-    l.Qty = d.value(QStringLiteral("Qty")).toDouble();
-    l.Price = d.value(QStringLiteral("Price")).toDouble();
-    l.Fund = d.value(QStringLiteral("Fund")).toDouble();
+    ReadStored(d, l);
     l.Price1 = d.value(QStringLiteral("Price1")).toDouble();
     l.Fund1 = RoundMoney(l.Qty * l.Price1);
-    l.dlNote = d.value(QStringLiteral("dlNote")).toString();
 }
 
 TTradeDlSet::TTradeDlSet(QObject* owner, const TWidths& w, const QString& fundLabel) : TQdClientDataSet(owner)

@@ -26,6 +26,21 @@ namespace TradeLines {
 // extra reads the bill's own columns of each row.
 template <class Line, class Extra>
 QVector<Line> Load(const TBillTables& t, const QString& lineTable, int mastId, Extra extra);
+// The columns every kind of stored line has (goods, key, colour, size, quantity, price, amount,
+// note), read from one row of Select.
+template <class Line>
+void ReadStored(const QSqlQuery& d, Line& l)
+{
+    BillStore::ReadLineWare(d, l);
+    l.dlId = d.value(QStringLiteral("dlId")).toInt();
+    l.MastId = d.value(QStringLiteral("MastId")).toInt();
+    l.Color = d.value(QStringLiteral("Color")).toString();
+    l.Size = d.value(QStringLiteral("Size")).toString();
+    l.Qty = d.value(QStringLiteral("Qty")).toDouble();
+    l.Price = d.value(QStringLiteral("Price")).toDouble();
+    l.Fund = d.value(QStringLiteral("Fund")).toDouble();
+    l.dlNote = d.value(QStringLiteral("dlNote")).toString();
+}
 // The shared columns of one row of that statement (purchase and sales lines).
 void Read(const QSqlQuery& d, RTradeLine& l);
 // The rows of bill mastId of any line table with the goods columns, in dlId order.

@@ -70,15 +70,7 @@ bool TMoveBill::Load(RMove& bill)
     QSqlQuery d = TradeLines::Select(QStringLiteral("movedl"), b.Id);
     while (d.next()) {
         RMovedl l;
-        BillStore::ReadLineWare(d, l);
-        l.dlId = d.value(QStringLiteral("dlId")).toInt();
-        l.MastId = d.value(QStringLiteral("MastId")).toInt();
-        l.Color = d.value(QStringLiteral("Color")).toString();
-        l.Size = d.value(QStringLiteral("Size")).toString();
-        l.Qty = d.value(QStringLiteral("Qty")).toDouble();
-        l.Price = d.value(QStringLiteral("Price")).toDouble();
-        l.Fund = d.value(QStringLiteral("Fund")).toDouble();
-        l.dlNote = d.value(QStringLiteral("dlNote")).toString();
+        TradeLines::ReadStored(d, l);
         l.Sizes = sizes.value(l.dlId);
         b.Lines.append(std::move(l));
     }

@@ -99,17 +99,9 @@ bool TRegulateBill::Load(RRegulate& bill)
     QSqlQuery d = TradeLines::Select(QStringLiteral("regulatedl"), b.Id);
     while (d.next()) {
         RRegulatedl l;
-        BillStore::ReadLineWare(d, l);
-        l.dlId = d.value(QStringLiteral("dlId")).toInt();
-        l.MastId = d.value(QStringLiteral("MastId")).toInt();
-        l.Color = d.value(QStringLiteral("Color")).toString();
-        l.Size = d.value(QStringLiteral("Size")).toString();
+        TradeLines::ReadStored(d, l);
         l.BookQty = d.value(QStringLiteral("BookQty")).toDouble();
         l.ReguQty = d.value(QStringLiteral("ReguQty")).toDouble();
-        l.Qty = d.value(QStringLiteral("Qty")).toDouble();
-        l.Price = d.value(QStringLiteral("Price")).toDouble();
-        l.Fund = d.value(QStringLiteral("Fund")).toDouble();
-        l.dlNote = d.value(QStringLiteral("dlNote")).toString();
         l.Sizes = sizes.value(l.dlId);
         b.Lines.append(std::move(l));
     }
