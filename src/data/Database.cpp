@@ -146,6 +146,10 @@ void TDatabase::OpenOrThrow(const QString& connStr)
     } else {
         Execute(QStringLiteral("set client_min_messages to warning"));
         Execute(QStringLiteral("set datestyle to iso, ymd"));
+        // The bills' working set lives in memory or on solid-state disks: with the default cost
+        // of a random page the planner hashes a warehouse's whole bill table to join a few
+        // hundred lines of a bill's goods, instead of looking each bill up by its key.
+        Execute(QStringLiteral("set random_page_cost to 1.1"));
     }
 }
 
