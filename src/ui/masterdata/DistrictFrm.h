@@ -1,50 +1,25 @@
 #pragma once
-// "区域": the sales districts in edit mode. Names and notes change the selected district at
-// once; districts are added, deleted and dragged onto other districts; 确定 renumbers and
-// saves the whole tree when anything changed and closes only when that succeeded. The pick
+// "区域": the sales districts in edit mode (the tree window of CodeTreeEditFrm.h). The pick
 // mode is the district picker (TDistPickerFrm), whose "设置..." opens this window.
-#include "core/Forms.h"
-#include "masterdata/CodeTree.h"
+#include "CodeTreeEditFrm.h"
 
 #include <functional>
 
-class QPushButton;
-class QTreeView;
-class TqdEdit;
-
-class TDistrictEditFrm : public TADlgFrm {
+class TDistrictEditFrm : public TCodeTreeEditFrm {
     Q_OBJECT
 public:
     // Loads the districts with the one last selected here pre-selected.
     explicit TDistrictEditFrm(QWidget* parent = nullptr);
-    ~TDistrictEditFrm() override;
 
-    TDistTree* Tree() const { return m_tree; }
-    TCodeTreeEditor& Editor() { return m_editor; }
-    QTreeView* View() const { return m_view; }
-    TqdEdit* PathEdit;
-    TqdEdit* NameEdit;
-    TqdEdit* NoteEdit;
-    QPushButton* AddButton;
-    QPushButton* DeleteButton;
-
-    // "新增": a new district under the selected one, selected with its name ready to type.
-    void AddDistrict();
-    // "删除": asks, then removes the selected district with everything below it.
-    void DeleteDistrict();
-
-protected:
-    bool OnOk() override;
-    void done(int r) override;
-
-private:
-    void ShowSelected();
-
-    TDistTree* m_tree;
-    TCodeTreeEditor m_editor;
-    TCodeTreeModel* m_model;
-    QTreeView* m_view;
+    TDistTree* Tree() const { return static_cast<TDistTree*>(TCodeTreeEditFrm::Tree()); }
+    void AddDistrict() { AddNode(); }
+    void DeleteDistrict() { DeleteNode(); }
 };
+
+// The district last selected in the district window during this run of the program (0: none
+// yet). Kept apart from the goods categories' remembered node, so that one window does not
+// move where the other starts.
+int& LastDistrictId();
 
 // How the district window is run (tests replace the modal run); true when it closed with OK.
 std::function<bool(TDistrictEditFrm&)>& DistrictEditRunner();

@@ -1,146 +1,24 @@
 #include "WarecataEditFrm.h"
 
-#include "core/ErrorDisplay.h"
-#include "core/Operator.h"
-#include "core/QdControls.h"
 #include "masterdata/MasterConsts.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QPushButton>
-#include <QTreeView>
+namespace {
 
-TWarecataEditFrm::TWarecataEditFrm(QWidget* parent)
-    : TADlgFrm(QStringLiteral("WarecataEditFrm"), parent), m_tree(new TWarecataTree(this)), m_editor(m_tree)
+const TCodeTreeEditLook& CategoryLook()
 {
-    setWindowTitle(QStringLiteral("分类"));
-    m_editor.Load();
-    m_model = new TCodeTreeModel(m_tree, this);
-
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    Body()->addLayout(row, 1);
-
-    m_view = new QTreeView(this);
-    m_view->setObjectName(QStringLiteral("CataTree"));
-    m_view->setModel(m_model);
-    m_view->header()->hide();
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setDragDropMode(QAbstractItemView::InternalMove);
-    m_view->setDefaultDropAction(Qt::MoveAction);
-    m_view->setDragEnabled(true);
-    m_view->setAcceptDrops(true);
-    m_view->setDropIndicatorShown(true);
-    m_view->setMinimumSize(220, 320);
-    row->addWidget(m_view, 1);
-
-    auto* side = new QVBoxLayout;
-    auto* form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    form->setVerticalSpacing(8);
-    PathEdit = new TqdEdit(this);
-    PathEdit->setObjectName(QStringLiteral("PathEdit"));
-    PathEdit->setReadOnly(true);
-    PathEdit->setMinimumWidth(220);
-    NameEdit = new TqdEdit(this);
-    NameEdit->setObjectName(QStringLiteral("NameEdit"));
-    NameEdit->setMaxLength(30);
-    NoteEdit = new TqdEdit(this);
-    NoteEdit->setObjectName(QStringLiteral("NoteEdit"));
-    NoteEdit->setMaxLength(50);
-    form->addRow(QStringLiteral("类别全称"), PathEdit);
-    form->addRow(QStringLiteral("类别名称"), NameEdit);
-    form->addRow(QStringLiteral("备注"), NoteEdit);
-    side->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    AddButton = new QPushButton(QStringLiteral("新增"), this);
-    DeleteButton = new QPushButton(QStringLiteral("删除"), this);
-    AddButton->setAutoDefault(false);
-    DeleteButton->setAutoDefault(false);
-    buttons->addStretch(1);
-    buttons->addWidget(AddButton);
-    buttons->addWidget(DeleteButton);
-    side->addLayout(buttons);
-    side->addStretch(1);
-    row->addLayout(side);
-
-    connect(AddButton, &QPushButton::clicked, this, &TWarecataEditFrm::AddCategory);
-    connect(DeleteButton, &QPushButton::clicked, this, &TWarecataEditFrm::DeleteCategory);
-    connect(NameEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_editor.SetName(text);
-        PathEdit->setText(m_editor.SelectedPath());
-    });
-    connect(NoteEdit, &QLineEdit::textEdited, this, [this](const QString& text) { m_editor.SetNote(text); });
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        TCodeTree::Node* node = m_model->NodeOf(current);
-        if (node != m_tree->Selected())
-            m_tree->Select(node);
-    });
-    // The tree moves its selection itself on add, delete and a failed save.
-    connect(m_tree, &TCodeTree::SelectionChanged, this, [this] { ShowSelected(); });
-
-    m_view->expandAll();
-    ShowSelected();
+    static const TCodeTreeEditLook look{
+        QStringLiteral("WarecataEditFrm"), QStringLiteral("分类"),     QStringLiteral("CataTree"),
+        QStringLiteral("类别全称"),        QStringLiteral("类别名称"), QString(),
+    };
+    return look;
 }
 
-void TWarecataEditFrm::ShowSelected()
-{
-    TCodeTree::Node* node = m_tree->Selected();
-    const QModelIndex index = node ? m_model->IndexOf(node) : QModelIndex();
-    if (m_view->currentIndex() != index) {
-        if (index.isValid())
-            m_view->setCurrentIndex(index);
-        else
-            m_view->selectionModel()->clearCurrentIndex();
-    }
-    PathEdit->setText(node ? TCodeTree::TreePath(node) : QString());
-    NameEdit->setText(node ? node->Row.Name : QString());
-    NoteEdit->setText(node ? node->Row.Note : QString());
-    NameEdit->setEnabled(node != nullptr);
-    NoteEdit->setEnabled(node != nullptr);
-    DeleteButton->setEnabled(m_editor.CanDelete());
-}
+TCodeTree* MakeCataTree(QObject* owner) { return new TWarecataTree(owner); }
 
-void TWarecataEditFrm::AddCategory()
-{
-    TCodeTree::Node* node = m_editor.AddNode();
-    if (node && node->Parent)
-        m_view->expand(m_model->IndexOf(node->Parent));
-    ShowSelected();
-    NameEdit->setFocus();
-    NameEdit->selectAll();
-}
+} // namespace
 
-void TWarecataEditFrm::DeleteCategory()
-{
-    RunGuarded([this] { m_editor.DeleteSelected(); });
-    ShowSelected();
-}
+TWarecataEditFrm::TWarecataEditFrm(QWidget* parent) : TCodeTreeEditFrm(CategoryLook(), MakeCataTree, nullptr, parent) {}
 
-bool TWarecataEditFrm::OnOk()
-{
-    bool saved = false;
-    RunGuarded([this, &saved] { saved = m_editor.Save(); });
-    return saved;
-}
+std::function<bool(TWarecataEditFrm&)>& WarecataEditRunner() { return TreeEditRunner<TWarecataEditFrm>(); }
 
-void TWarecataEditFrm::done(int r)
-{
-    m_editor.RememberSelection();
-    TADlgFrm::done(r);
-}
-
-std::function<bool(TWarecataEditFrm&)>& WarecataEditRunner()
-{
-    static std::function<bool(TWarecataEditFrm&)> runner = [](TWarecataEditFrm& f) { return f.Execute(); };
-    return runner;
-}
-
-bool EditWareCategories(QWidget* parent)
-{
-    CheckRight(MasterRight::Ware);
-    TWarecataEditFrm f(parent);
-    return WarecataEditRunner()(f);
-}
+bool EditWareCategories(QWidget* parent) { return RunTreeEdit<TWarecataEditFrm>(MasterRight::Ware, parent); }

@@ -1,78 +1,33 @@
 // The district window "区域" and the district picker's "设置...", driven as the operator would,
 // on both engines.
-#include "DbTest.h"
+#include "MasterWindowFixture.h"
 #include "Shots.h"
 
 #include "core/KeyValue.h"
-#include "core/Operator.h"
-#include "core/QdControls.h"
-#include "data/Database.h"
 #include "data/Errors.h"
-#include "masterdata/CodeTree.h"
 #include "masterdata/DistrictFrm.h"
 #include "masterdata/PartnerEditors.h"
+#include "masterdata/WarecataEditFrm.h"
 
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTreeView>
 
-#include <functional>
-
 namespace {
 
-class TOperatorScope {
+// Plays the operator on the shown district window; a window the play left open is cancelled.
+class TDistrictDriver : public TDialogDriver<TDistrictEditFrm> {
 public:
-    explicit TOperatorScope(const QString& loginId, const QString& rights = QString()) : m_saved(CurrentOperator())
-    {
-        CurrentOperator() = TOperator();
-        CurrentOperator().LoginId = loginId;
-        CurrentOperator().Rights = rights;
-    }
-    ~TOperatorScope() { CurrentOperator() = m_saved; }
-
-private:
-    TOperator m_saved;
+    explicit TDistrictDriver(TPlay play) : TDialogDriver(DistrictEditRunner(), std::move(play), TLeftOpen::Reject) {}
 };
 
-// Plays the operator on the shown district window; it counts as confirmed when it closed with OK.
-class TDistrictDriver {
-public:
-    explicit TDistrictDriver(std::function<void(TDistrictEditFrm&)> play) : m_saved(DistrictEditRunner())
-    {
-        DistrictEditRunner() = [this, play](TDistrictEditFrm& f) {
-            ++Runs;
-            f.show();
-            play(f);
-            StayedOpen = f.isVisible();
-            const bool ok = f.result() == QDialog::Accepted && !f.isVisible();
-            if (f.isVisible())
-                f.reject();
-            return ok;
-        };
-    }
-    ~TDistrictDriver() { DistrictEditRunner() = m_saved; }
-    int Runs = 0;
-    bool StayedOpen = false;
-
-private:
-    std::function<bool(TDistrictEditFrm&)> m_saved;
-};
-
-// Types into a field as the operator does (textEdited, not a program's setText).
-void Type(TqdEdit* edit, const QString& text)
+void Select(TCodeTreeEditFrm& f, const QString& name)
 {
-    edit->setText(text);
-    Q_EMIT edit->textEdited(text);
-}
-
-void Select(TDistrictEditFrm& f, const QString& name)
-{
-    for (TCodeTree::Node* n : f.Tree()->Nodes())
-        if (n->Row.Name == name) {
-            f.Tree()->Select(n);
-            return;
-        }
-    ADD_FAILURE() << "no district " << name.toStdString();
+    TCodeTree::Node* node = NodeNamed(f.Tree(), name);
+    if (!node)
+        ADD_FAILURE() << "no node " << name.toStdString();
+    else
+        f.Tree()->Select(node);
 }
 
 struct RStored {
@@ -93,14 +48,22 @@ QList<RStored> Stored()
     return rows;
 }
 
-class DistrictWindow : public DbTest {
+class DistrictWindow : public MasterWindowTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        prompter.DefaultAnswer = false;
+        MasterWindowTest::SetUp();
+        m_lastDistrict = LastDistrictId();
+        LastDistrictId() = 0; // a district remembered by an earlier test on another database
     }
-    TOperatorScope sa{QStringLiteral("sa")};
+    void TearDown() override
+    {
+        LastDistrictId() = m_lastDistrict;
+        MasterWindowTest::TearDown();
+    }
+
+private:
+    int m_lastDistrict = 0;
 };
 
 } // namespace
@@ -257,12 +220,61 @@ TEST_P(DistrictWindow, Picture)
     Db().Execute(QStringLiteral("insert into districts(Id, Code, Name, SlfId, PrtId) values (2, '1.2.', '上海', 2, 1)"));
     Db().Execute(QStringLiteral("insert into districts(Id, Code, Name, SlfId, PrtId) values (3, '1.3.', '杭州', 3, 1)"));
     Db().Execute(QStringLiteral("insert into districts(Id, Code, Name, SlfId, PrtId) values (4, '4.', '华南', 4, 0)"));
-    SetVint(Keys::TreeNode, 3);
+    LastDistrictId() = 3;
     TDistrictEditFrm f;
     EXPECT_EQ(f.NameEdit->text(), QStringLiteral("杭州"));
     SaveShot(&f, QStringLiteral("district_window"));
     TDistPickerFrm picker(QStringLiteral("1.3."), [](const RDistrict&) { return true; });
     SaveShot(&picker, QStringLiteral("district_picker"));
+}
+
+// The district window and the category window each open on the node last selected in them:
+// closing one on a node must not move where the other starts. Both trees use the same Ids, so
+// a memory they shared would show at once.
+TEST_P(DistrictWindow, DistrictAndCategoryWindowsRememberTheirOwnNode)
+{
+    Db().Execute(QStringLiteral("insert into districts(Id, Code, Name, SlfId, PrtId) values (1, '1.', '华东', 1, 0)"));
+    Db().Execute(QStringLiteral("insert into districts(Id, Code, Name, SlfId, PrtId) values (2, '2.', '华南', 2, 0)"));
+    Db().Execute(QStringLiteral("insert into districts(Id, Code, Name, SlfId, PrtId) values (3, '3.', '华北', 3, 0)"));
+    Db().Execute(QStringLiteral("insert into wareclass(Id, Code, Name, SlfId, PrtId) values (1, '1.', '食品', 1, 0)"));
+    Db().Execute(QStringLiteral("insert into wareclass(Id, Code, Name, SlfId, PrtId) values (2, '2.', '文具', 2, 0)"));
+    Db().Execute(QStringLiteral("insert into wareclass(Id, Code, Name, SlfId, PrtId) values (3, '3.', '五金', 3, 0)"));
+
+    struct Step {
+        const char* What;
+        bool District; // which window closes
+        const char* Select;
+        bool Ok; // closed with 确定, else 取消
+        const char* DistrictStart;
+        const char* CategoryStart;
+    };
+    const Step steps[] = {
+        {"district window closed on 华南", true, "华南", true, "华南", "食品"},
+        {"category window closed on 五金", false, "五金", true, "华南", "五金"},
+        {"district window cancelled on 华北", true, "华北", false, "华北", "五金"},
+        {"category window cancelled on 文具", false, "文具", false, "华北", "文具"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.What);
+        if (s.District) {
+            TDistrictEditFrm f;
+            f.show();
+            Select(f, QString::fromUtf8(s.Select));
+            (s.Ok ? f.OkButton() : f.CancelButton())->click();
+            EXPECT_FALSE(f.isVisible());
+        } else {
+            TWarecataEditFrm f;
+            f.show();
+            Select(f, QString::fromUtf8(s.Select));
+            (s.Ok ? f.OkButton() : f.CancelButton())->click();
+            EXPECT_FALSE(f.isVisible());
+        }
+        TDistrictEditFrm districts;
+        EXPECT_EQ(districts.NameEdit->text(), QString::fromUtf8(s.DistrictStart));
+        TWarecataEditFrm categories;
+        EXPECT_EQ(categories.NameEdit->text(), QString::fromUtf8(s.CategoryStart));
+    }
+    EXPECT_EQ(GetVint(Keys::TreeNode, 0), 2) << "the categories keep theirs in the settings";
 }
 
 INSTANTIATE_DB_TEST(DistrictWindow);

@@ -1,85 +1,30 @@
 // The employee window: what it shows, the field search (literal, remembered per window kind),
 // the editor behind 添加, and 导出 opening the grid's export, on both engines.
-#include "DbTest.h"
+#include "MasterWindowFixture.h"
 #include "Shots.h"
 
 #include "core/Mall.h"
-#include "core/Operator.h"
-#include "core/QdControls.h"
-#include "data/Database.h"
 #include "masterdata/DictEditors.h"
 #include "masterdata/EmpListFrm.h"
-#include "masterdata/MasterDataWindows.h"
-#include "reports/QdDBGrid.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolBar>
-
-#include <functional>
 
 namespace {
 
-class TOperatorScope {
-public:
-    explicit TOperatorScope(const QString& loginId, const QString& rights = QString()) : m_saved(CurrentOperator())
-    {
-        CurrentOperator() = TOperator();
-        CurrentOperator().LoginId = loginId;
-        CurrentOperator().Rights = rights;
-    }
-    ~TOperatorScope() { CurrentOperator() = m_saved; }
-
-private:
-    TOperator m_saved;
-};
-
-TEmpListFrm* OpenEmpFrm()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<TEmpListFrm*>(w); f && f->isVisible())
-            return f;
-    return nullptr;
-}
-
-QAction* Tool(TInfoListFrm* f, const QString& text)
-{
-    for (QAction* a : f->ToolBar()->actions())
-        if (a->text() == text)
-            return a;
-    ADD_FAILURE() << "no tool " << text.toStdString();
-    static QAction none;
-    return &none;
-}
-
 QStringList GridNames(TInfoListFrm* f)
 {
-    QStringList names;
-    for (int r = 0; r < f->Grid()->model()->rowCount(); ++r)
-        names << f->Grid()->ValueAt(r, QStringLiteral("Name")).toString();
+    QStringList names = GridColumn(f->Grid(), QStringLiteral("Name"));
     names.sort();
     return names;
 }
 
-void ChooseField(TInfoListFrm* f, const QString& caption)
-{
-    const int index = f->SearchFieldBox()->findText(caption);
-    ASSERT_GE(index, 0) << caption.toStdString();
-    f->SearchFieldBox()->setCurrentIndex(index);
-    Q_EMIT f->SearchFieldBox()->activated(index);
-}
-
-class EmpListWindow : public DbTest {
+class EmpListWindow : public MasterWindowTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        InstallMasterDataWindows();
-        prompter.DefaultAnswer = false;
+        MasterWindowTest::SetUp();
         const struct {
             int id;
             const char* name;
@@ -100,17 +45,6 @@ protected:
                           {QStringLiteral("Tel"), QString::fromUtf8(r.tel)},
                           {QStringLiteral("Addr"), QString::fromUtf8(r.addr)}});
     }
-    void TearDown() override
-    {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TInfoListFrm*>(w))
-                windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
-        DbTest::TearDown();
-    }
-    TOperatorScope sa{QStringLiteral("sa")};
 };
 
 } // namespace
@@ -118,7 +52,7 @@ protected:
 TEST_P(EmpListWindow, OpensWithItsGridToolsAndSearchFields)
 {
     Mall().ShowEmployeeList();
-    TEmpListFrm* f = OpenEmpFrm();
+    TEmpListFrm* f = OpenFrm<TEmpListFrm>();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("员工"));
     EXPECT_EQ(f->objectName(), QStringLiteral("EmpListFrm"));
@@ -148,7 +82,7 @@ TEST_P(EmpListWindow, OpensWithItsGridToolsAndSearchFields)
 TEST_P(EmpListWindow, SearchInTheChosenFieldLiterally)
 {
     Mall().ShowEmployeeList();
-    TEmpListFrm* f = OpenEmpFrm();
+    TEmpListFrm* f = OpenFrm<TEmpListFrm>();
     ASSERT_NE(f, nullptr);
     f->SearchFieldBox()->setCurrentIndex(-1); // an earlier test may have chosen one
     f->SearchEdit()->setText(QStringLiteral("张"));
@@ -192,7 +126,7 @@ TEST_P(EmpListWindow, SearchInTheChosenFieldLiterally)
     ChooseField(f, QStringLiteral("性别"));
     delete f;
     Mall().ShowEmployeeList();
-    TEmpListFrm* again = OpenEmpFrm();
+    TEmpListFrm* again = OpenFrm<TEmpListFrm>();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->SearchFieldBox()->currentText(), QStringLiteral("性别"));
     EXPECT_TRUE(again->SearchEdit()->text().isEmpty());
@@ -203,23 +137,18 @@ TEST_P(EmpListWindow, SearchInTheChosenFieldLiterally)
 TEST_P(EmpListWindow, AddThroughTheEditorAndExport)
 {
     Mall().ShowEmployeeList();
-    TEmpListFrm* f = OpenEmpFrm();
+    TEmpListFrm* f = OpenFrm<TEmpListFrm>();
     ASSERT_NE(f, nullptr);
-    auto saved = DictEditorRunner();
-    DictEditorRunner() = [](TADlgFrm& e) {
-        e.show();
-        auto* editor = qobject_cast<TEmployeeEditorFrm*>(&e);
-        EXPECT_NE(editor, nullptr);
-        if (editor) {
-            editor->NameEdit->setText(QStringLiteral("赵六"));
-            editor->SexBox->setCurrentIndex(editor->SexBox->findText(QStringLiteral("女")));
-            editor->AddrEdit->setText(QStringLiteral("宁波"));
-        }
-        e.OkButton()->click();
-        return e.result() == QDialog::Accepted;
-    };
-    Tool(f, QStringLiteral("添加"))->trigger();
-    DictEditorRunner() = saved;
+    {
+        TDialogDriver<TEmployeeEditorFrm, TADlgFrm> driver(DictEditorRunner(), [](TEmployeeEditorFrm& e) {
+            e.NameEdit->setText(QStringLiteral("赵六"));
+            e.SexBox->setCurrentIndex(e.SexBox->findText(QStringLiteral("女")));
+            e.AddrEdit->setText(QStringLiteral("宁波"));
+            e.OkButton()->click();
+        });
+        Tool(f, QStringLiteral("添加"))->trigger();
+        EXPECT_EQ(driver.Runs, 1);
+    }
     EXPECT_EQ(Db().Scalar(QStringLiteral("select Sex from employee where Name='赵六'")).toString(), QStringLiteral("女"));
     EXPECT_EQ(f->Grid()->model()->rowCount(), 5);
     EXPECT_EQ(f->CountLabel()->text(), QStringLiteral("共 5 条记录"));

@@ -2,66 +2,28 @@
 // written by real spreadsheet writers, titles that match or need mapping, rows deleted on the
 // last page, a failing row that takes the whole import back, and the rows left without a
 // district.
-#include "DbTest.h"
+#include "MasterWindowFixture.h"
 #include "Shots.h"
 
 #include "core/Mall.h"
-#include "core/Operator.h"
-#include "core/QdControls.h"
-#include "data/Database.h"
 #include "masterdata/DataImportFrm.h"
 #include "masterdata/EmpListFrm.h"
-#include "masterdata/MasterDataWindows.h"
 #include "masterdata/PartnerListFrm.h"
 #include "masterdata/WareListFrm.h"
-#include "reports/QdDBGrid.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QToolBar>
-
-#include <functional>
 
 namespace {
 
-class TOperatorScope {
-public:
-    explicit TOperatorScope(const QString& loginId, const QString& rights = QString()) : m_saved(CurrentOperator())
-    {
-        CurrentOperator() = TOperator();
-        CurrentOperator().LoginId = loginId;
-        CurrentOperator().Rights = rights;
-    }
-    ~TOperatorScope() { CurrentOperator() = m_saved; }
-
-private:
-    TOperator m_saved;
-};
-
 // Plays the operator on the shown wizard instead of a modal loop.
-class TWizardDriver {
+class TWizardDriver : public TDialogDriver<TDataImportFrm> {
 public:
-    explicit TWizardDriver(std::function<void(TDataImportFrm&)> play) : m_saved(DataImportRunner())
-    {
-        DataImportRunner() = [this, play](TDataImportFrm& w) {
-            ++Runs;
-            w.show();
-            play(w);
-            return w.result() == QDialog::Accepted && !w.isVisible();
-        };
-    }
-    ~TWizardDriver() { DataImportRunner() = m_saved; }
-    int Runs = 0;
-
-private:
-    std::function<bool(TDataImportFrm&)> m_saved;
+    explicit TWizardDriver(TPlay play) : TDialogDriver(DataImportRunner(), std::move(play)) {}
 };
 
 // Answers the open dialog of page 1.
@@ -83,36 +45,6 @@ private:
 
 QString Fixture(const QString& name) { return SourceDir() + QStringLiteral("/tests/masterdata/data/") + name; }
 
-template <class TFrm>
-TFrm* OpenFrm()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<TFrm*>(w); f && f->isVisible())
-            return f;
-    return nullptr;
-}
-
-QAction* Tool(TInfoListFrm* f, const QString& text)
-{
-    for (QAction* a : f->ToolBar()->actions())
-        if (a->text() == text)
-            return a;
-    ADD_FAILURE() << "no tool " << text.toStdString();
-    static QAction none;
-    return &none;
-}
-
-int Count(const QString& sql) { return Database().Scalar(sql).toInt(); }
-
-// The values of one column of a grid's set, in row order.
-QStringList Column(TqdDBGrid* grid, const QString& field)
-{
-    QStringList out;
-    for (int r = 0; r < grid->model()->rowCount(); ++r)
-        out << grid->ValueAt(r, field).toString();
-    return out;
-}
-
 int TargetIndex(const TDataImportFrm& w, const QString& field)
 {
     const QList<TField*> fields = w.Importer()->TargetFields();
@@ -130,26 +62,9 @@ void WriteText(const QString& path, const QString& text)
     f.write(text.toUtf8());
 }
 
-class ImportWindow : public DbTest {
+class ImportWindow : public MasterWindowTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        InstallMasterDataWindows();
-        prompter.DefaultAnswer = false;
-    }
-    void TearDown() override
-    {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TInfoListFrm*>(w))
-                windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
-        DbTest::TearDown();
-    }
     QTemporaryDir dir;
-    TOperatorScope sa{QStringLiteral("sa")};
 };
 
 } // namespace
@@ -191,7 +106,7 @@ TEST_P(ImportWindow, GoodsFromAnXlsWorkbookPageByPage)
         ASSERT_EQ(w.PreviewGrid->ColumnCount(), 8);
         EXPECT_EQ(w.PreviewGrid->Column(0)->Title(), QStringLiteral("品名"));
         EXPECT_EQ(w.PreviewGrid->Column(0)->Width(), 80);
-        EXPECT_EQ(Column(w.PreviewGrid, QStringLiteral("C1")),
+        EXPECT_EQ(GridColumn(w.PreviewGrid, QStringLiteral("C1")),
                   (QStringList{QStringLiteral("碳膜电阻"), QStringLiteral("电解电容"), QStringLiteral("螺丝 M3")}));
         EXPECT_EQ(w.PreviewGrid->ValueAt(0, QStringLiteral("C8")).toString(), QStringLiteral("2013-09-03"));
         SaveShot(&w, QStringLiteral("import_2_sheet"));
@@ -226,7 +141,7 @@ TEST_P(ImportWindow, GoodsFromAnXlsWorkbookPageByPage)
         EXPECT_EQ(shown, 15) << "one column per target field";
         EXPECT_EQ(w.ConfirmGrid->Column(0)->FieldName(), QStringLiteral("LookId"));
         EXPECT_FALSE(w.RemarksMemo->isVisible());
-        const int capacitor = int(Column(w.ConfirmGrid, QStringLiteral("Name")).indexOf(QStringLiteral("电解电容")));
+        const int capacitor = int(GridColumn(w.ConfirmGrid, QStringLiteral("Name")).indexOf(QStringLiteral("电解电容")));
         ASSERT_GE(capacitor, 0);
         w.ConfirmGrid->selectRow(capacitor);
         prompter.Answers << false;
@@ -236,7 +151,7 @@ TEST_P(ImportWindow, GoodsFromAnXlsWorkbookPageByPage)
         w.ConfirmGrid->selectRow(capacitor);
         w.DeleteSelectedRows();
         EXPECT_EQ(prompter.All.last().Text, QStringLiteral("确定要删除所选中的行吗?"));
-        EXPECT_EQ(Column(w.ConfirmGrid, QStringLiteral("Name")), (QStringList{QStringLiteral("碳膜电阻"), QStringLiteral("螺丝 M3")}));
+        EXPECT_EQ(GridColumn(w.ConfirmGrid, QStringLiteral("Name")), (QStringList{QStringLiteral("碳膜电阻"), QStringLiteral("螺丝 M3")}));
         EXPECT_EQ(w.CountLabel->text(), QStringLiteral("共 2 条记录"));
         SaveShot(&w, QStringLiteral("import_4_confirm"));
         w.OkButton()->click();
@@ -288,7 +203,7 @@ TEST_P(ImportWindow, AFailingRowRollsTheWholeImportBackAndTheWizardStays)
         EXPECT_EQ(w.Importer()->RowCount(), 0);
         ASSERT_TRUE(w.GoNext());
         ASSERT_EQ(w.ConfirmGrid->model()->rowCount(), 4);
-        w.ConfirmGrid->selectRow(int(Column(w.ConfirmGrid, QStringLiteral("Name")).indexOf(QStringLiteral("坏人"))));
+        w.ConfirmGrid->selectRow(int(GridColumn(w.ConfirmGrid, QStringLiteral("Name")).indexOf(QStringLiteral("坏人"))));
         prompter.Answers << true;
         w.DeleteSelectedRows();
         w.OkButton()->click();

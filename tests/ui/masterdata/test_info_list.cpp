@@ -1,108 +1,23 @@
 // The dictionary list window and the dictionary editors, driven as the operator would, on
 // both engines.
-#include "DbTest.h"
+#include "MasterWindowFixture.h"
 #include "Shots.h"
 
 #include "core/Mall.h"
-#include "core/Operator.h"
-#include "core/QdControls.h"
-#include "data/Database.h"
 #include "data/Errors.h"
 #include "masterdata/DictEditors.h"
 #include "masterdata/DictSets.h"
-#include "masterdata/InfoListFrm.h"
-#include "masterdata/MasterDataWindows.h"
-#include "reports/QdDBGrid.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
-#include <QToolBar>
-
-#include <functional>
 
 namespace {
 
-class TOperatorScope {
-public:
-    explicit TOperatorScope(const QString& loginId, const QString& rights = QString()) : m_saved(CurrentOperator())
-    {
-        CurrentOperator() = TOperator();
-        CurrentOperator().LoginId = loginId;
-        CurrentOperator().Rights = rights;
-    }
-    ~TOperatorScope() { CurrentOperator() = m_saved; }
-
-private:
-    TOperator m_saved;
-};
-
-// Replaces the modal run of the editors: the driver plays the operator on the shown dialog
-// (fills fields, presses 确定) and the editor counts as confirmed when it closed with OK.
-class TEditorDriver {
-public:
-    explicit TEditorDriver(std::function<void(TADlgFrm&)> play) : m_saved(DictEditorRunner())
-    {
-        DictEditorRunner() = [this, play](TADlgFrm& f) {
-            ++Runs;
-            f.show();
-            play(f);
-            return f.result() == QDialog::Accepted && !f.isVisible();
-        };
-    }
-    ~TEditorDriver() { DictEditorRunner() = m_saved; }
-    int Runs = 0;
-
-private:
-    std::function<bool(TADlgFrm&)> m_saved;
-};
-
-TqdEdit* Edit(TADlgFrm& f, const char* name) { return f.findChild<TqdEdit*>(QString::fromLatin1(name)); }
-
-TInfoListFrm* OpenListFrm()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<TInfoListFrm*>(w); f && f->isVisible())
-            return f;
-    return nullptr;
-}
-
-// The toolbar button with this text, as the operator clicks it.
-QAction* Tool(TInfoListFrm* f, const QString& text)
-{
-    for (QAction* a : f->ToolBar()->actions())
-        if (a->text() == text)
-            return a;
-    ADD_FAILURE() << "no tool " << text.toStdString();
-    static QAction none;
-    return &none;
-}
-
 QString HouseText(const QString& sql) { return Database().Scalar(sql).toString(); }
 
-class InfoListWindow : public DbTest {
+class InfoListWindow : public MasterWindowTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        InstallMasterDataWindows();
-        prompter.DefaultAnswer = false; // an unexpected question (e.g. the problem report) says no
-    }
-    void TearDown() override
-    {
-        // Deleting a window deletes its own top-level children (menus) too: collect first.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TInfoListFrm*>(w))
-                windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
-        DbTest::TearDown();
-    }
     int Houses() { return Database().Scalar(QStringLiteral("select count(*) from warehouse")).toInt(); }
-    TOperatorScope sa{QStringLiteral("sa")};
 };
 
 } // namespace
@@ -110,7 +25,7 @@ protected:
 TEST_P(InfoListWindow, WarehouseListAddEditDeleteThroughTheEditor)
 {
     Mall().ShowHouseList();
-    TInfoListFrm* f = OpenListFrm();
+    TInfoListFrm* f = OpenFrm<TInfoListFrm>();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->objectName(), QStringLiteral("InfoListFrm"));
     EXPECT_EQ(f->windowTitle(), QStringLiteral("仓库或店铺"));
@@ -172,7 +87,7 @@ TEST_P(InfoListWindow, WarehouseUsedOnABillIsNotDeleted)
     Db().Execute(QStringLiteral("insert into buy(Id, Code, BizDate, Billman, HouseId, TypeId) values (1, 'CG00000001', :D, 'sa', 77, 1)"),
                  {{QStringLiteral("D"), QDate(2026, 3, 1)}});
     Mall().ShowHouseList();
-    TInfoListFrm* f = OpenListFrm();
+    TInfoListFrm* f = OpenFrm<TInfoListFrm>();
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(f->List()->Set()->DataSet()->Locate(QStringLiteral("Id"), 77));
     const int rows = f->Grid()->model()->rowCount();
@@ -218,7 +133,7 @@ TEST_P(InfoListWindow, EmptyNameKeepsEachEditorOpenThenSaves)
         SCOPED_TRACE(c.Kind);
         prompter.ClearShown();
         c.Open();
-        TInfoListFrm* f = OpenListFrm();
+        TInfoListFrm* f = OpenFrm<TInfoListFrm>();
         ASSERT_NE(f, nullptr);
         const QString countSql = QStringLiteral("select count(*) from %1").arg(c.Table);
         const int before = Database().Scalar(countSql).toInt();
@@ -252,7 +167,7 @@ TEST_P(InfoListWindow, EmptyNameKeepsEachEditorOpenThenSaves)
 TEST_P(InfoListWindow, RefusedSaveKeepsTheWarehouseEditorOpen)
 {
     Mall().ShowHouseList();
-    TInfoListFrm* f = OpenListFrm();
+    TInfoListFrm* f = OpenFrm<TInfoListFrm>();
     ASSERT_NE(f, nullptr);
     const int before = Houses();
     bool stayed = false;
@@ -278,7 +193,7 @@ TEST_P(InfoListWindow, RefusedSaveKeepsTheWarehouseEditorOpen)
 TEST_P(InfoListWindow, CurrencyAndBankNumbers)
 {
     Mall().ShowBizhongList();
-    TInfoListFrm* f = OpenListFrm();
+    TInfoListFrm* f = OpenFrm<TInfoListFrm>();
     ASSERT_NE(f, nullptr);
     // A new currency starts at 1 and keeps it when the rate is not touched.
     {
@@ -312,7 +227,7 @@ TEST_P(InfoListWindow, CurrencyAndBankNumbers)
     // A new account starts at 0; a stored 0 shows empty.
     Db().Execute(QStringLiteral("insert into fn_bank(Id, Name, Balance) values (50, '工行', 0)"));
     Mall().ShowBankList();
-    f = OpenListFrm();
+    f = OpenFrm<TInfoListFrm>();
     ASSERT_NE(f, nullptr);
     {
         TEditorDriver driver([](TADlgFrm& e) {
@@ -338,7 +253,7 @@ TEST_P(InfoListWindow, SearchNarrowsWhereTheListHasAQuickFilter)
 {
     Db().Execute(QStringLiteral("insert into warehouse(Id, Name, Tel) values (81, '北仓', '8888'), (82, '南仓', '7777')"));
     Mall().ShowHouseList();
-    TInfoListFrm* f = OpenListFrm();
+    TInfoListFrm* f = OpenFrm<TInfoListFrm>();
     ASSERT_NE(f, nullptr);
     const int all = f->Grid()->model()->rowCount();
     f->SearchEdit()->setText(QStringLiteral(" 7777 "));
@@ -353,7 +268,7 @@ TEST_P(InfoListWindow, SearchNarrowsWhereTheListHasAQuickFilter)
     // Sizes have no quick filter: the keyword is reported, the rows stay.
     Db().Execute(QStringLiteral("insert into sizes(Id, Name) values (91, 'XL'), (92, 'XXL')"));
     Mall().ShowSizeList();
-    f = OpenListFrm();
+    f = OpenFrm<TInfoListFrm>();
     ASSERT_NE(f, nullptr);
     const int sizes = f->Grid()->model()->rowCount();
     f->SearchEdit()->setText(QStringLiteral("XXL"));
@@ -364,7 +279,7 @@ TEST_P(InfoListWindow, SearchNarrowsWhereTheListHasAQuickFilter)
 TEST_P(InfoListWindow, RefreshRereadsAndAClosedSetIsReported)
 {
     Mall().ShowHouseList();
-    TInfoListFrm* f = OpenListFrm();
+    TInfoListFrm* f = OpenFrm<TInfoListFrm>();
     ASSERT_NE(f, nullptr);
     const int rows = f->Grid()->model()->rowCount();
     Db().Execute(QStringLiteral("insert into warehouse(Id, Name) values (95, '外仓')"));
@@ -382,14 +297,14 @@ TEST_P(InfoListWindow, MissingRightOpensNothing)
 {
     TOperatorScope clerk(QStringLiteral("clerk"), QStringLiteral(",11,"));
     EXPECT_THROW(Mall().ShowHouseList(), EAbort);
-    EXPECT_EQ(OpenListFrm(), nullptr);
+    EXPECT_EQ(OpenFrm<TInfoListFrm>(), nullptr);
     ASSERT_EQ(prompter.All.size(), 1);
     EXPECT_TRUE(prompter.All[0].Text.contains(QStringLiteral("(12)"))) << prompter.All[0].Text.toStdString();
 
     // Finance items open for anyone, but changing them needs right 15: no editor runs.
     prompter.ClearShown();
     Mall().ShowIncomeItemList();
-    TInfoListFrm* f = OpenListFrm();
+    TInfoListFrm* f = OpenFrm<TInfoListFrm>();
     ASSERT_NE(f, nullptr);
     TEditorDriver driver([](TADlgFrm& e) { e.reject(); });
     f->AddRow();
@@ -404,7 +319,7 @@ TEST_P(InfoListWindow, PrintReachesTheReportPrinting)
 {
     TOperatorScope clerk(QStringLiteral("clerk"), QStringLiteral(",12,"));
     Mall().ShowHouseList();
-    TInfoListFrm* f = OpenListFrm();
+    TInfoListFrm* f = OpenFrm<TInfoListFrm>();
     ASSERT_NE(f, nullptr);
     Tool(f, QStringLiteral("打印"))->trigger();
     ASSERT_EQ(prompter.All.size(), 1);
@@ -427,7 +342,7 @@ TEST_P(InfoListWindow, Shots)
 {
     Db().Execute(QStringLiteral("insert into warehouse(Id, Name, Mgr, Tel, Addr) values (61, '东门店', '王五', '0571-88886666', '杭州市东门路8号')"));
     Mall().ShowHouseList();
-    TInfoListFrm* f = OpenListFrm();
+    TInfoListFrm* f = OpenFrm<TInfoListFrm>();
     ASSERT_NE(f, nullptr);
     f->SearchEdit()->setText(QStringLiteral("东门"));
     if (!IsPg())

@@ -1,131 +1,46 @@
 // The supplier and client list windows, their editors and the district picker, driven as the
 // operator would, on both engines.
-#include "DbTest.h"
+#include "MasterWindowFixture.h"
 #include "Shots.h"
 
 #include "core/Mall.h"
-#include "core/Operator.h"
-#include "core/QdControls.h"
-#include "data/Database.h"
 #include "data/Errors.h"
-#include "masterdata/CodeTree.h"
-#include "masterdata/MasterDataWindows.h"
 #include "masterdata/DistrictFrm.h"
 #include "masterdata/PartnerEditors.h"
 #include "masterdata/PartnerListFrm.h"
 #include "masterdata/PartnerSet.h"
-#include "reports/QdDBGrid.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
-#include <QToolBar>
 #include <QTreeView>
-
-#include <functional>
 
 namespace {
 
-class TOperatorScope {
-public:
-    explicit TOperatorScope(const QString& loginId, const QString& rights = QString()) : m_saved(CurrentOperator())
-    {
-        CurrentOperator() = TOperator();
-        CurrentOperator().LoginId = loginId;
-        CurrentOperator().Rights = rights;
-    }
-    ~TOperatorScope() { CurrentOperator() = m_saved; }
-
-private:
-    TOperator m_saved;
-};
-
-// Plays the operator on a shown editor instead of a modal loop; the editor counts as
-// confirmed when it closed with OK.
-class TEditorDriver {
-public:
-    explicit TEditorDriver(std::function<void(TADlgFrm&)> play) : m_saved(DictEditorRunner())
-    {
-        DictEditorRunner() = [this, play](TADlgFrm& f) {
-            ++Runs;
-            f.show();
-            play(f);
-            return f.result() == QDialog::Accepted && !f.isVisible();
-        };
-    }
-    ~TEditorDriver() { DictEditorRunner() = m_saved; }
-    int Runs = 0;
-
-private:
-    std::function<bool(TADlgFrm&)> m_saved;
-};
-
 // Picks the district with this code in the district picker and presses 确定.
-class TPickerDriver {
+class TPickerDriver : public TDialogDriver<TDistPickerFrm> {
 public:
-    explicit TPickerDriver(const QString& code) : m_saved(DistPickerRunner())
+    explicit TPickerDriver(const QString& code)
+        : TDialogDriver(DistPickerRunner(), [this, code](TDistPickerFrm& p) {
+              StartCode = p.Tree()->SelectedRow().Code;
+              EXPECT_EQ(p.windowTitle(), QStringLiteral("选择"));
+              EXPECT_TRUE(p.SelectCode(code));
+              p.OkButton()->click();
+          })
     {
-        DistPickerRunner() = [this, code](TDistPickerFrm& p) {
-            ++Runs;
-            p.show();
-            StartCode = p.Tree()->SelectedRow().Code;
-            EXPECT_EQ(p.windowTitle(), QStringLiteral("选择"));
-            EXPECT_TRUE(p.SelectCode(code));
-            p.OkButton()->click();
-            return p.result() == QDialog::Accepted;
-        };
     }
-    ~TPickerDriver() { DistPickerRunner() = m_saved; }
-    int Runs = 0;
     QString StartCode;
-
-private:
-    std::function<bool(TDistPickerFrm&)> m_saved;
 };
 
-TqdEdit* Edit(TADlgFrm& f, const char* name) { return f.findChild<TqdEdit*>(QString::fromLatin1(name)); }
-
-template <class TFrm>
-TFrm* OpenFrm()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<TFrm*>(w); f && f->isVisible())
-            return f;
-    return nullptr;
-}
-
-QAction* Tool(TInfoListFrm* f, const QString& text)
-{
-    for (QAction* a : f->ToolBar()->actions())
-        if (a->text() == text)
-            return a;
-    ADD_FAILURE() << "no tool " << text.toStdString();
-    static QAction none;
-    return &none;
-}
+// Plays the operator on the shown district window.
+class TDistrictDriver : public TDialogDriver<TDistrictEditFrm> {
+public:
+    explicit TDistrictDriver(TPlay play) : TDialogDriver(DistrictEditRunner(), std::move(play)) {}
+};
 
 QVariant Value(const QString& sql) { return Database().Scalar(sql); }
 
-class PartnerWindows : public DbTest {
+class PartnerWindows : public MasterWindowTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        InstallMasterDataWindows();
-        prompter.DefaultAnswer = false;
-    }
-    void TearDown() override
-    {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TInfoListFrm*>(w))
-                windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
-        DbTest::TearDown();
-    }
     // 华东 (1.) with 杭州 (1.1.) below it, and 华南 (2.).
     void AddDistricts()
     {
@@ -139,7 +54,6 @@ protected:
                      {{QStringLiteral("Id"), id}, {QStringLiteral("Name"), name}, {QStringLiteral("Tel"), tel},
                       {QStringLiteral("D"), district}});
     }
-    TOperatorScope sa{QStringLiteral("sa")};
 };
 
 } // namespace
@@ -459,38 +373,30 @@ TEST_P(PartnerWindows, DistrictSettingsFromTheClientWindow)
     EXPECT_EQ(button->text(), QStringLiteral("区域设置..."));
     f->SelectDistrict(QStringLiteral("1."));
 
-    auto saved = DistrictEditRunner();
-    int runs = 0;
-    DistrictEditRunner() = [&runs](TDistrictEditFrm& e) {
-        ++runs;
-        e.show();
-        e.CancelButton()->click();
-        return false;
-    };
-    button->click();
-    EXPECT_EQ(runs, 1);
+    {
+        TDistrictDriver driver([](TDistrictEditFrm& e) { e.CancelButton()->click(); });
+        button->click();
+        EXPECT_EQ(driver.Runs, 1);
+    }
     EXPECT_EQ(f->Tree()->RealCount(), 3);
 
-    DistrictEditRunner() = [&runs](TDistrictEditFrm& e) {
-        ++runs;
-        e.show();
-        // 华南 goes; a new top-level 华北 comes.
-        EXPECT_TRUE(e.Tree()->SelectByCode(QStringLiteral("2.")));
-        EXPECT_TRUE(e.Tree()->Selected() != nullptr);
-        e.View()->setCurrentIndex(static_cast<TCodeTreeModel*>(e.View()->model())->IndexOf(e.Tree()->Selected()));
-        e.DeleteDistrict();
-        e.View()->setCurrentIndex(QModelIndex());
-        e.Tree()->Select(nullptr);
-        e.AddDistrict();
-        e.NameEdit->setText(QStringLiteral("华北"));
-        Q_EMIT e.NameEdit->textEdited(e.NameEdit->text()); // as typed
-        e.OkButton()->click();
-        return e.result() == QDialog::Accepted;
-    };
-    prompter.Answers << true; // the delete question
-    f->EditDistricts();
-    DistrictEditRunner() = saved;
-    EXPECT_EQ(runs, 2);
+    {
+        TDistrictDriver driver([](TDistrictEditFrm& e) {
+            // 华南 goes; a new top-level 华北 comes.
+            EXPECT_TRUE(e.Tree()->SelectByCode(QStringLiteral("2.")));
+            EXPECT_TRUE(e.Tree()->Selected() != nullptr);
+            e.View()->setCurrentIndex(static_cast<TCodeTreeModel*>(e.View()->model())->IndexOf(e.Tree()->Selected()));
+            e.DeleteDistrict();
+            e.View()->setCurrentIndex(QModelIndex());
+            e.Tree()->Select(nullptr);
+            e.AddDistrict();
+            Type(e.NameEdit, QStringLiteral("华北"));
+            e.OkButton()->click();
+        });
+        prompter.Answers << true; // the delete question
+        f->EditDistricts();
+        EXPECT_EQ(driver.Runs, 1);
+    }
     QStringList names;
     for (TCodeTree::Node* node : f->Tree()->Nodes())
         if (!node->Pseudo)

@@ -1,6 +1,7 @@
 // The goods picker, the generic picker and the pick controls of the bill headers, driven as
 // the operator would, on both engines.
 #include "../../bills/BillFixture.h"
+#include "MasterWindowFixture.h"
 #include "Shots.h"
 
 #include "core/KeyValue.h"
@@ -36,58 +37,15 @@
 namespace {
 
 // Plays the operator on a shown generic picker instead of its modal run.
-class TPickerDriver {
+class TPickerDriver : public TDialogDriver<TPickerFrm> {
 public:
-    explicit TPickerDriver(std::function<void(TPickerFrm&)> play) : m_saved(PickerRunner())
-    {
-        PickerRunner() = [this, play](TPickerFrm& p) {
-            ++Runs;
-            p.show();
-            play(p);
-            const bool taken = p.result() == QDialog::Accepted && !p.isVisible();
-            p.hide();
-            return taken;
-        };
-    }
-    ~TPickerDriver() { PickerRunner() = m_saved; }
-    int Runs = 0;
-
-private:
-    std::function<bool(TPickerFrm&)> m_saved;
-};
-
-// Plays the operator on a shown dictionary or goods editor.
-class TEditorDriver {
-public:
-    explicit TEditorDriver(std::function<void(TADlgFrm&)> play) : m_saved(DictEditorRunner())
-    {
-        DictEditorRunner() = [this, play](TADlgFrm& f) {
-            ++Runs;
-            f.show();
-            play(f);
-            return f.result() == QDialog::Accepted && !f.isVisible();
-        };
-    }
-    ~TEditorDriver() { DictEditorRunner() = m_saved; }
-    int Runs = 0;
-
-private:
-    std::function<bool(TADlgFrm&)> m_saved;
+    explicit TPickerDriver(TPlay play) : TDialogDriver(PickerRunner(), std::move(play), TLeftOpen::Hide) {}
 };
 
 void Press(QWidget* w, int key, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
     QApplication::sendEvent(w, &press);
-}
-
-RTreeRow TreeRow(int id, const QString& code, const QString& name)
-{
-    RTreeRow r;
-    r.Id = id;
-    r.Code = code;
-    r.Name = name;
-    return r;
 }
 
 int CurrentId(TInfoList* list) { return list->CurrentValues().value(QStringLiteral("Id")).toInt(); }

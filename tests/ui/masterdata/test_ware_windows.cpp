@@ -1,100 +1,38 @@
 // The goods list window with its category tree and the goods editor, driven as the operator
 // would, on both engines.
-#include "DbTest.h"
+#include "MasterWindowFixture.h"
 #include "Shots.h"
 
 #include "core/Mall.h"
-#include "core/Operator.h"
-#include "core/QdControls.h"
-#include "data/Database.h"
 #include "data/Errors.h"
-#include "masterdata/CodeTree.h"
-#include "masterdata/MasterDataWindows.h"
 #include "masterdata/WareEditorFrm.h"
 #include "masterdata/WareListFrm.h"
 #include "masterdata/WareSet.h"
 #include "masterdata/WarecataEditFrm.h"
 #include "masterdata/WareReassignFrm.h"
-#include "reports/QdDBGrid.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
-#include <QToolBar>
 #include <QTreeView>
-
-#include <functional>
 
 namespace {
 
-class TRightsScope {
-public:
-    explicit TRightsScope(const QString& loginId, const QString& rights = QString()) : m_saved(CurrentOperator())
-    {
-        CurrentOperator() = TOperator();
-        CurrentOperator().LoginId = loginId;
-        CurrentOperator().Rights = rights;
-    }
-    ~TRightsScope() { CurrentOperator() = m_saved; }
-
-private:
-    TOperator m_saved;
-};
-
 // Plays the operator on the shown goods editor instead of a modal run.
-class TWareEditorDriver {
+class TWareEditorDriver : public TDialogDriver<TWareEditorFrm, TADlgFrm> {
 public:
-    explicit TWareEditorDriver(std::function<void(TWareEditorFrm&)> play) : m_saved(DictEditorRunner())
-    {
-        DictEditorRunner() = [this, play](TADlgFrm& f) {
-            ++Runs;
-            auto* editor = qobject_cast<TWareEditorFrm*>(&f);
-            EXPECT_NE(editor, nullptr);
-            f.show();
-            if (editor)
-                play(*editor);
-            StayedOpen = f.isVisible();
-            return f.result() == QDialog::Accepted && !f.isVisible();
-        };
-    }
-    ~TWareEditorDriver() { DictEditorRunner() = m_saved; }
-    int Runs = 0;
-    bool StayedOpen = false;
-
-private:
-    std::function<bool(TADlgFrm&)> m_saved;
+    explicit TWareEditorDriver(TPlay play) : TDialogDriver(DictEditorRunner(), std::move(play)) {}
 };
-
-TWareListFrm* OpenWareFrm()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<TWareListFrm*>(w); f && f->isVisible())
-            return f;
-    return nullptr;
-}
-
-QAction* ToolOf(TInfoListFrm* f, const QString& text)
-{
-    for (QAction* a : f->ToolBar()->actions())
-        if (a->text() == text)
-            return a;
-    ADD_FAILURE() << "no tool " << text.toStdString();
-    static QAction none;
-    return &none;
-}
 
 // Clicks the tree node with this name.
 void SelectNode(TWareListFrm* f, const QString& name)
 {
-    for (TCodeTree::Node* node : f->CataTree()->Nodes())
-        if (node->Row.Name == name) {
-            auto* model = static_cast<TCodeTreeModel*>(f->CataView()->model());
-            f->CataView()->setCurrentIndex(model->IndexOf(node));
-            return;
-        }
-    ADD_FAILURE() << "no node " << name.toStdString();
+    TCodeTree::Node* node = NodeNamed(f->CataTree(), name);
+    if (!node) {
+        ADD_FAILURE() << "no node " << name.toStdString();
+        return;
+    }
+    auto* model = static_cast<TCodeTreeModel*>(f->CataView()->model());
+    f->CataView()->setCurrentIndex(model->IndexOf(node));
 }
 
 QStringList GridNames(TWareListFrm* f)
@@ -107,13 +45,11 @@ QStringList GridNames(TWareListFrm* f)
     return names;
 }
 
-class WareListWindow : public DbTest {
+class WareListWindow : public MasterWindowTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        InstallMasterDataWindows();
-        prompter.DefaultAnswer = false;
+        MasterWindowTest::SetUp();
         // 食品 (1.) holds 饮料 (1.2.); 文具 (3.) stands alone. The code 1.20. would be a
         // different category that a prefix test without the dot would wrongly take in.
         Database().ExecSql(QStringLiteral("insert into wareclass(Id, Code, Name, SlfId, PrtId) values(1, '1.', '食品', 1, 0)"));
@@ -123,16 +59,6 @@ protected:
         AddWare(QStringLiteral("可乐"), 2);
         AddWare(QStringLiteral("铅笔"), 3);
         AddWare(QStringLiteral("杂物"), 0);
-    }
-    void TearDown() override
-    {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TWareListFrm*>(w) || qobject_cast<TADlgFrm*>(w))
-                windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
-        DbTest::TearDown();
     }
     static void AddWare(const QString& name, int classId)
     {
@@ -147,7 +73,6 @@ protected:
         return Database().Scalar(QStringLiteral("select %1 from ware where Name=:Name").arg(column), {{QStringLiteral("Name"), name}});
     }
     static int WareCount() { return Database().Scalar(QStringLiteral("select count(*) from ware")).toInt(); }
-    TRightsScope sa{QStringLiteral("sa")};
 };
 
 } // namespace
@@ -155,7 +80,7 @@ protected:
 TEST_P(WareListWindow, OpensWithTheCategoryTreeAndAllGoods)
 {
     Mall().ShowWareList();
-    TWareListFrm* f = OpenWareFrm();
+    TWareListFrm* f = OpenFrm<TWareListFrm>();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->objectName(), QStringLiteral("WareListFrm"));
     EXPECT_EQ(f->windowTitle(), QStringLiteral("货物资料"));
@@ -178,7 +103,7 @@ TEST_P(WareListWindow, OpensWithTheCategoryTreeAndAllGoods)
 TEST_P(WareListWindow, SelectingANodeNarrowsTheGoods)
 {
     Mall().ShowWareList();
-    TWareListFrm* f = OpenWareFrm();
+    TWareListFrm* f = OpenFrm<TWareListFrm>();
     ASSERT_NE(f, nullptr);
     struct Case {
         QString Node;
@@ -213,7 +138,7 @@ TEST_P(WareListWindow, SelectingANodeNarrowsTheGoods)
 TEST_P(WareListWindow, AddEditDeleteThroughTheEditor)
 {
     Mall().ShowWareList();
-    TWareListFrm* f = OpenWareFrm();
+    TWareListFrm* f = OpenFrm<TWareListFrm>();
     ASSERT_NE(f, nullptr);
 
     // A new item starts in the selected category.
@@ -230,7 +155,7 @@ TEST_P(WareListWindow, AddEditDeleteThroughTheEditor)
             e.CostBox->setCurrentIndex(2);
             e.OkButton()->click();
         });
-        ToolOf(f, QStringLiteral("添加"))->trigger();
+        Tool(f, QStringLiteral("添加"))->trigger();
         EXPECT_EQ(driver.Runs, 1);
     }
     const QString juice = QStringLiteral("橙汁 'O_%");
@@ -252,11 +177,7 @@ TEST_P(WareListWindow, AddEditDeleteThroughTheEditor)
             EXPECT_EQ(e.InPriceEdit->AsDouble(), 2.5);
             EXPECT_EQ(e.CostBox->currentIndex(), 2);
             e.InPriceEdit->setText(QStringLiteral("2.75"));
-            RWareCata stationery;
-            stationery.Id = 3;
-            stationery.Code = QStringLiteral("3.");
-            stationery.Name = QStringLiteral("文具");
-            e.SetCategory(stationery);
+            e.SetCategory(TreeRow(3, QStringLiteral("3."), QStringLiteral("文具")));
             e.OkButton()->click();
         });
         Q_EMIT f->Grid()->doubleClicked(f->Grid()->currentIndex());
@@ -274,7 +195,7 @@ TEST_P(WareListWindow, AddEditDeleteThroughTheEditor)
             e.NameBox->setEditText(QStringLiteral("散件"));
             e.OkButton()->click();
         });
-        ToolOf(f, QStringLiteral("添加"))->trigger();
+        Tool(f, QStringLiteral("添加"))->trigger();
     }
     EXPECT_TRUE(WareValue(QStringLiteral("ClassId"), QStringLiteral("散件")).isNull());
 
@@ -283,9 +204,9 @@ TEST_P(WareListWindow, AddEditDeleteThroughTheEditor)
     ASSERT_TRUE(f->Wares()->DataSet()->Locate(QStringLiteral("Name"), juice));
     prompter.ClearShown();
     prompter.Answers << false << true;
-    ToolOf(f, QStringLiteral("删除"))->trigger();
+    Tool(f, QStringLiteral("删除"))->trigger();
     EXPECT_EQ(WareCount(), 6);
-    ToolOf(f, QStringLiteral("删除"))->trigger();
+    Tool(f, QStringLiteral("删除"))->trigger();
     EXPECT_EQ(WareCount(), 5);
     ASSERT_GE(prompter.All.size(), 1);
     EXPECT_EQ(prompter.All[0].Text, QStringLiteral("\r您确定要删除 %1 吗?\t\t").arg(juice));
@@ -296,7 +217,7 @@ TEST_P(WareListWindow, AddEditDeleteThroughTheEditor)
 TEST_P(WareListWindow, InvalidInputKeepsTheEditorOpen)
 {
     Mall().ShowWareList();
-    TWareListFrm* f = OpenWareFrm();
+    TWareListFrm* f = OpenFrm<TWareListFrm>();
     ASSERT_NE(f, nullptr);
     struct Case {
         const char* What;
@@ -332,7 +253,7 @@ TEST_P(WareListWindow, InvalidInputKeepsTheEditorOpen)
             if (std::string(c.What) == "blank name")
                 SaveShot(&e, "ware_editor");
         });
-        ToolOf(f, QStringLiteral("添加"))->trigger();
+        Tool(f, QStringLiteral("添加"))->trigger();
         EXPECT_EQ(driver.Runs, 1);
         EXPECT_TRUE(driver.StayedOpen);
         ASSERT_EQ(prompter.All.size(), 1);
@@ -346,7 +267,7 @@ TEST_P(WareListWindow, InvalidInputKeepsTheEditorOpen)
 TEST_P(WareListWindow, EditorWalksToThePriorAndNextGoods)
 {
     Mall().ShowWareList();
-    TWareListFrm* f = OpenWareFrm();
+    TWareListFrm* f = OpenFrm<TWareListFrm>();
     ASSERT_NE(f, nullptr);
     const int bread = WareValue(QStringLiteral("Id"), QStringLiteral("面包")).toInt();
     const int cola = WareValue(QStringLiteral("Id"), QStringLiteral("可乐")).toInt();
@@ -404,7 +325,7 @@ TEST_P(WareListWindow, EditorWalksToThePriorAndNextGoods)
         e.NameBox->setEditText(QStringLiteral("铅笔 HB"));
         e.OkButton()->click();
     });
-    ToolOf(f, QStringLiteral("修改"))->trigger();
+    Tool(f, QStringLiteral("修改"))->trigger();
     EXPECT_EQ(driver.Runs, 1);
     EXPECT_FALSE(driver.StayedOpen);
     EXPECT_TRUE(WareValue(QStringLiteral("Note"), QStringLiteral("铅笔 HB")).isValid());
@@ -425,7 +346,7 @@ TEST_P(WareListWindow, EditorWalksToThePriorAndNextGoods)
         EXPECT_EQ(e.WareId(), 0);
         e.CancelButton()->click();
     });
-    ToolOf(f, QStringLiteral("添加"))->trigger();
+    Tool(f, QStringLiteral("添加"))->trigger();
     EXPECT_EQ(fresh.Runs, 1);
 }
 
@@ -433,7 +354,7 @@ TEST_P(WareListWindow, EditorWalksToThePriorAndNextGoods)
 TEST_P(WareListWindow, CategoryColumnIsNarrowUnlessALayoutSaysOtherwise)
 {
     Mall().ShowWareList();
-    TWareListFrm* f = OpenWareFrm();
+    TWareListFrm* f = OpenFrm<TWareListFrm>();
     ASSERT_NE(f, nullptr);
     TqdColumn* cata = f->Grid()->FindColumn(QStringLiteral("CataName"));
     TqdColumn* name = f->Grid()->FindColumn(QStringLiteral("Name"));
@@ -446,16 +367,16 @@ TEST_P(WareListWindow, CategoryColumnIsNarrowUnlessALayoutSaysOtherwise)
 
     Database().Execute(QStringLiteral("insert into syscols(F02, F06) values(114, 'CataName=True150')"));
     Mall().ShowWareList();
-    f = OpenWareFrm();
+    f = OpenFrm<TWareListFrm>();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Grid()->FindColumn(QStringLiteral("CataName"))->Width(), 150);
 }
 
 TEST_P(WareListWindow, MissingRightOpensNothing)
 {
-    TRightsScope clerk(QStringLiteral("clerk"), QStringLiteral(",11,12,"));
+    TOperatorScope clerk(QStringLiteral("clerk"), QStringLiteral(",11,12,"));
     EXPECT_THROW(Mall().ShowWareList(), EAbort);
-    EXPECT_EQ(OpenWareFrm(), nullptr);
+    EXPECT_EQ(OpenFrm<TWareListFrm>(), nullptr);
     ASSERT_EQ(prompter.All.size(), 1);
     EXPECT_TRUE(prompter.All[0].Text.contains(QStringLiteral("(14)"))) << prompter.All[0].Text.toStdString();
 }
@@ -465,31 +386,10 @@ INSTANTIATE_DB_TEST(WareListWindow);
 namespace {
 
 // Plays the operator on the shown category window instead of a modal run.
-class TCataEditDriver {
+class TCataEditDriver : public TDialogDriver<TWarecataEditFrm> {
 public:
-    explicit TCataEditDriver(std::function<void(TWarecataEditFrm&)> play) : m_saved(WarecataEditRunner())
-    {
-        WarecataEditRunner() = [this, play](TWarecataEditFrm& f) {
-            ++Runs;
-            f.show();
-            play(f);
-            return f.result() == QDialog::Accepted && !f.isVisible();
-        };
-    }
-    ~TCataEditDriver() { WarecataEditRunner() = m_saved; }
-    int Runs = 0;
-
-private:
-    std::function<bool(TWarecataEditFrm&)> m_saved;
+    explicit TCataEditDriver(TPlay play) : TDialogDriver(WarecataEditRunner(), std::move(play)) {}
 };
-
-TCodeTree::Node* NodeNamed(TCodeTree* tree, const QString& name)
-{
-    for (TCodeTree::Node* node : tree->Nodes())
-        if (node->Row.Name == name)
-            return node;
-    return nullptr;
-}
 
 } // namespace
 
@@ -498,7 +398,7 @@ TCodeTree::Node* NodeNamed(TCodeTree* tree, const QString& name)
 TEST_P(WareListWindow, CategoryWindowSavesTheTreeAndTheListFollows)
 {
     Mall().ShowWareList();
-    TWareListFrm* f = OpenWareFrm();
+    TWareListFrm* f = OpenFrm<TWareListFrm>();
     ASSERT_NE(f, nullptr);
     {
         TCataEditDriver driver([this](TWarecataEditFrm& e) {
@@ -511,8 +411,7 @@ TEST_P(WareListWindow, CategoryWindowSavesTheTreeAndTheListFollows)
             tree->Select(NodeNamed(tree, QStringLiteral("饮料")));
             e.AddButton->click();
             EXPECT_EQ(e.NameEdit->text(), QStringLiteral("新的分类"));
-            e.NameEdit->setText(QStringLiteral("果汁"));
-            Q_EMIT e.NameEdit->textEdited(e.NameEdit->text());
+            Type(e.NameEdit, QStringLiteral("果汁"));
             EXPECT_EQ(e.PathEdit->text(), QStringLiteral("食品\\饮料\\果汁\\"));
             // 文具 goes again: its goods become unclassified.
             tree->Select(NodeNamed(tree, QStringLiteral("文具")));
@@ -539,8 +438,7 @@ TEST_P(WareListWindow, BlankCategoryNameKeepsTheWindowOpen)
     TWarecataEditFrm e;
     e.show();
     e.Tree()->Select(NodeNamed(e.Tree(), QStringLiteral("饮料")));
-    e.NameEdit->setText(QStringLiteral("  "));
-    Q_EMIT e.NameEdit->textEdited(e.NameEdit->text());
+    Type(e.NameEdit, QStringLiteral("  "));
     e.OkButton()->click();
     EXPECT_TRUE(e.isVisible());
     ASSERT_EQ(prompter.All.size(), 1);
@@ -553,7 +451,7 @@ TEST_P(WareListWindow, BlankCategoryNameKeepsTheWindowOpen)
 TEST_P(WareListWindow, SearchInTheChosenField)
 {
     Mall().ShowWareList();
-    TWareListFrm* f = OpenWareFrm();
+    TWareListFrm* f = OpenFrm<TWareListFrm>();
     ASSERT_NE(f, nullptr);
     RWare odd;
     odd.Name = QStringLiteral("50%折扣券");
@@ -583,10 +481,7 @@ TEST_P(WareListWindow, SearchInTheChosenField)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString(c.Field + u' ' + c.Text).toStdString());
-        const int index = f->SearchFieldBox()->findText(c.Field);
-        ASSERT_GE(index, 0);
-        f->SearchFieldBox()->setCurrentIndex(index);
-        Q_EMIT f->SearchFieldBox()->activated(index);
+        ASSERT_NO_FATAL_FAILURE(ChooseField(f, c.Field));
         f->SearchEdit()->setText(c.Text);
         QStringList expected = c.Names;
         expected.sort();
@@ -603,39 +498,17 @@ TEST_P(WareListWindow, SearchInTheChosenField)
 
     delete f;
     Mall().ShowWareList();
-    TWareListFrm* again = OpenWareFrm();
+    TWareListFrm* again = OpenFrm<TWareListFrm>();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->SearchFieldBox()->currentText(), QStringLiteral("品名"));
 }
 
 namespace {
 
-class TReassignDriver {
+class TReassignDriver : public TDialogDriver<TWareReassignFrm> {
 public:
-    explicit TReassignDriver(std::function<void(TWareReassignFrm&)> play) : m_saved(WareReassignRunner())
-    {
-        WareReassignRunner() = [this, play](TWareReassignFrm& f) {
-            ++Runs;
-            f.show();
-            play(f);
-            return f.result() == QDialog::Accepted && !f.isVisible();
-        };
-    }
-    ~TReassignDriver() { WareReassignRunner() = m_saved; }
-    int Runs = 0;
-
-private:
-    std::function<bool(TWareReassignFrm&)> m_saved;
+    explicit TReassignDriver(TPlay play) : TDialogDriver(WareReassignRunner(), std::move(play)) {}
 };
-
-RWareCata Cata(int id, const QString& code, const QString& name)
-{
-    RWareCata c;
-    c.Id = id;
-    c.Code = code;
-    c.Name = name;
-    return c;
-}
 
 } // namespace
 
@@ -644,23 +517,23 @@ RWareCata Cata(int id, const QString& code, const QString& name)
 TEST_P(WareListWindow, ReassignMovesTheGoodsOfOneCategory)
 {
     Mall().ShowWareList();
-    TWareListFrm* f = OpenWareFrm();
+    TWareListFrm* f = OpenFrm<TWareListFrm>();
     ASSERT_NE(f, nullptr);
     {
         TReassignDriver driver([this](TWareReassignFrm& e) {
             EXPECT_EQ(e.windowTitle(), QStringLiteral("更换货品分类"));
             EXPECT_EQ(e.FromEdit->text(), QStringLiteral("未分类"));
-            e.SetFrom(Cata(1, QStringLiteral("1."), QStringLiteral("食品")));
-            e.SetTo(Cata(1, QStringLiteral("1."), QStringLiteral("食品")));
+            e.SetFrom(TreeRow(1, QStringLiteral("1."), QStringLiteral("食品")));
+            e.SetTo(TreeRow(1, QStringLiteral("1."), QStringLiteral("食品")));
             e.OkButton()->click();
             EXPECT_TRUE(e.isVisible());
             ASSERT_EQ(prompter.All.size(), 1);
             EXPECT_EQ(prompter.All[0].Text, QStringLiteral("两个分类相同, 请重新指定."));
-            e.SetTo(Cata(3, QStringLiteral("3."), QStringLiteral("文具")));
+            e.SetTo(TreeRow(3, QStringLiteral("3."), QStringLiteral("文具")));
             SaveShot(&e, "ware_reassign");
             e.OkButton()->click();
         });
-        ToolOf(f, QStringLiteral("归类"))->trigger();
+        Tool(f, QStringLiteral("归类"))->trigger();
         EXPECT_EQ(driver.Runs, 1);
     }
     EXPECT_EQ(WareValue(QStringLiteral("ClassId"), QStringLiteral("面包")).toInt(), 3);
@@ -671,10 +544,10 @@ TEST_P(WareListWindow, ReassignMovesTheGoodsOfOneCategory)
     // The unclassified goods can be filed too.
     {
         TReassignDriver driver([](TWareReassignFrm& e) {
-            e.SetTo(Cata(2, QStringLiteral("1.2."), QStringLiteral("饮料")));
+            e.SetTo(TreeRow(2, QStringLiteral("1.2."), QStringLiteral("饮料")));
             e.OkButton()->click();
         });
-        ToolOf(f, QStringLiteral("归类"))->trigger();
+        Tool(f, QStringLiteral("归类"))->trigger();
     }
     EXPECT_EQ(WareValue(QStringLiteral("ClassId"), QStringLiteral("杂物")).toInt(), 2);
 }
