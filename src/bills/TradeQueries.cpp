@@ -27,7 +27,9 @@ const TTradeSide& BuySide()
                                  QStringLiteral("BuyId"),
                                  QStringLiteral("dlPayFund"),
                                  QStringLiteral("PaymentFund"),
-                                 QStringLiteral("付款")};
+                                 QStringLiteral("付款"),
+                                 QStringLiteral("Splr"),
+                                 QStringLiteral("供应商名称")};
     return side;
 }
 
@@ -49,8 +51,15 @@ const TTradeSide& SaleSide()
                                  QStringLiteral("SaleId"),
                                  QStringLiteral("dlRecFund"),
                                  QStringLiteral("ReceiptFund"),
-                                 QStringLiteral("收款")};
+                                 QStringLiteral("收款"),
+                                 QStringLiteral("Client"),
+                                 QStringLiteral("客户名称")};
     return side;
+}
+
+TSideBound::TSideBound(const TTradeSide& side, TTradeCondition* condition, QObject* set) : m_side(side), m_condition(condition)
+{
+    m_condition->setParent(set);
 }
 
 void TTradeCondition::Assign(const TCustomWhere& other)
@@ -160,32 +169,39 @@ QString LineJoins(const TTradeSide& side)
         .arg(side.Master, side.Lines, side.Type, side.Partner, side.ManColumn);
 }
 
-TField* Money(TQuerySet* set, const QString& name, const QString& label, bool visible = true)
+TField* Column(TQuerySet* set, TFieldKind kind, const QString& name, const QString& label, bool visible = true)
 {
-    TField* f = set->AddField(TFieldKind::Currency, name, -1, visible, label);
-    return f;
+    return set->AddField(kind, name, -1, visible, label);
+}
+
+TField* Money(TQuerySet* set, const QString& name, const QString& label) { return Column(set, TFieldKind::Currency, name, label); }
+
+// The header columns from Code to TypeName, in the order the line list and the bill sums show
+// them; partnerId names the partner id column.
+void AddHeaderFields(TQuerySet* set, const TTradeSide& side, const QString& partnerId, TTradeHeaderFields& h)
+{
+    h.CodeFld = Column(set, TFieldKind::WideString, QStringLiteral("Code"), QStringLiteral("单号"));
+    h.BizDateFld = Column(set, TFieldKind::Date, QStringLiteral("BizDate"), QStringLiteral("日期"));
+    h.HouseIdFld = Column(set, TFieldKind::Integer, QStringLiteral("HouseId"), QStringLiteral("HouseId"), false);
+    h.HouseNameFld = Column(set, TFieldKind::WideString, QStringLiteral("HouseName"), QStringLiteral("仓库"));
+    h.PartnerIdFld = Column(set, TFieldKind::Integer, partnerId, partnerId, false);
+    h.PartnerNameFld = Column(set, TFieldKind::WideString, side.PartnerNameName, side.PartnerLabel);
+    h.ManIdFld = Column(set, TFieldKind::Integer, side.ManColumn, side.ManColumn, false);
+    h.ManNameFld = Column(set, TFieldKind::WideString, side.ManNameName, side.ManLabel);
+    h.TypeIdFld = Column(set, TFieldKind::Integer, QStringLiteral("TypeId"), QStringLiteral("TypeId"), false);
+    h.TypeNameFld = Column(set, TFieldKind::WideString, QStringLiteral("TypeName"), QStringLiteral("类别"));
 }
 } // namespace
 
 TTradeDetails::TTradeDetails(const TTradeSide& side, TTradeCondition* condition, QObject* owner)
-    : TQuerySet(owner), m_side(side), m_condition(condition)
+    : TQuerySet(owner), TSideBound(side, condition, this)
 {
-    m_condition->setParent(this);
     const TWareLabels labels = WareLabels();
     auto add = [this](TFieldKind kind, const QString& name, const QString& label, bool visible = true) {
-        return AddField(kind, name, -1, visible, label);
+        return Column(this, kind, name, label, visible);
     };
     IdFld = add(TFieldKind::Integer, QStringLiteral("Id"), QStringLiteral("ID"), side.IsSale);
-    CodeFld = add(TFieldKind::WideString, QStringLiteral("Code"), QStringLiteral("单号"));
-    BizDateFld = add(TFieldKind::Date, QStringLiteral("BizDate"), QStringLiteral("日期"));
-    HouseIdFld = add(TFieldKind::Integer, QStringLiteral("HouseId"), QStringLiteral("HouseId"), false);
-    HouseNameFld = add(TFieldKind::WideString, QStringLiteral("HouseName"), QStringLiteral("仓库"));
-    PartnerIdFld = add(TFieldKind::Integer, QStringLiteral("ClientId"), QStringLiteral("ClientId"), false);
-    PartnerNameFld = add(TFieldKind::WideString, side.PartnerNameName, side.PartnerLabel);
-    ManIdFld = add(TFieldKind::Integer, side.ManColumn, side.ManColumn, false);
-    ManNameFld = add(TFieldKind::WideString, side.ManNameName, side.ManLabel);
-    TypeIdFld = add(TFieldKind::Integer, QStringLiteral("TypeId"), QStringLiteral("TypeId"), false);
-    TypeNameFld = add(TFieldKind::WideString, QStringLiteral("TypeName"), QStringLiteral("类别"));
+    AddHeaderFields(this, side, QStringLiteral("ClientId"), *this);
     NoteFld = add(TFieldKind::WideString, QStringLiteral("Note"), QStringLiteral("主表备注"));
     WareIdFld = add(TFieldKind::Integer, QStringLiteral("WareId"), QStringLiteral("WareId"), false);
     WareLookIdFld = add(TFieldKind::WideString, QStringLiteral("WareLookId"), QStringLiteral("助查码"));
@@ -266,56 +282,58 @@ void SetProfitColumns(TField* fund, TField* cost, TField* profit, TField* profit
 
 namespace {
 // Declares Cost, Profit and ProfitRate and computes the last two on every row.
-void AddProfitFields(TQuerySet* set, TField* fund, TField*& cost, TField*& profit, TField*& rate)
+void AddProfitFields(TQuerySet* set, TTradeSumFields& s)
 {
-    cost = Money(set, QStringLiteral("Cost"), QStringLiteral("成本"));
-    profit = Money(set, QStringLiteral("Profit"), QStringLiteral("毛利"));
+    TField* fund = s.FundFld;
+    TField* cost = s.CostFld = Money(set, QStringLiteral("Cost"), QStringLiteral("成本"));
+    TField* profit = s.ProfitFld = Money(set, QStringLiteral("Profit"), QStringLiteral("毛利"));
     profit->Calculated = true;
-    rate = set->AddField(TFieldKind::Integer, QStringLiteral("ProfitRate"), -1, true, QStringLiteral("毛利率(%)"));
+    TField* rate = s.ProfitRateFld = set->AddField(TFieldKind::Integer, QStringLiteral("ProfitRate"), -1, true, QStringLiteral("毛利率(%)"));
     rate->Calculated = true;
     set->DataSet()->OnCalcFields = [fund, cost, profit, rate](TDataSet&) { SetProfitColumns(fund, cost, profit, rate); };
+}
+
+// Qty and Fund, and on the sales side Cost, Profit and ProfitRate.
+void AddSumColumns(TQuerySet* set, const TTradeSide& side, TTradeSumFields& s)
+{
+    s.QtyFld = Column(set, TFieldKind::Float, QStringLiteral("Qty"), QStringLiteral("数量"));
+    s.QtyFld->DisplayFormat = QStringLiteral("0.######");
+    s.FundFld = Column(set, TFieldKind::Float, QStringLiteral("Fund"), QStringLiteral("金额"));
+    s.FundFld->DisplayFormat = QStringLiteral("0.##");
+    if (side.IsSale)
+        AddProfitFields(set, s);
+}
+
+// Posts the condition and gives the clauses of the sums per bill, day and month.
+TConditionText SumConditions(const TTradeSide& side, TTradeCondition& c)
+{
+    c.PostEdits();
+    return TradeConditions(side, c,
+                           {TTradeClause::BeginDate, TTradeClause::EndDate, TTradeClause::Partner, TTradeClause::House, TTradeClause::Man,
+                            TTradeClause::Type, TTradeClause::LineNote, TTradeClause::LineWare, TTradeClause::LineWareTexts});
 }
 } // namespace
 
 // ---------------------------------------------------------------- per-bill sums
 
 TTradeBillSums::TTradeBillSums(const TTradeSide& side, TTradeCondition* condition, QObject* owner)
-    : TQuerySet(owner), m_side(side), m_condition(condition)
+    : TQuerySet(owner), TSideBound(side, condition, this)
 {
-    m_condition->setParent(this);
     auto add = [this](TFieldKind kind, const QString& name, const QString& label, bool visible = true) {
-        return AddField(kind, name, -1, visible, label);
+        return Column(this, kind, name, label, visible);
     };
     IdFld = add(TFieldKind::Integer, QStringLiteral("Id"), QStringLiteral("Id"), false);
-    CodeFld = add(TFieldKind::WideString, QStringLiteral("Code"), QStringLiteral("单号"));
-    BizDateFld = add(TFieldKind::Date, QStringLiteral("BizDate"), QStringLiteral("日期"));
-    HouseIdFld = add(TFieldKind::Integer, QStringLiteral("HouseId"), QStringLiteral("HouseId"), false);
-    HouseNameFld = add(TFieldKind::WideString, QStringLiteral("HouseName"), QStringLiteral("仓库"));
-    PartnerIdFld = add(TFieldKind::Integer, side.PartnerIdName, side.PartnerIdName, false);
-    PartnerNameFld = add(TFieldKind::WideString, side.PartnerNameName, side.PartnerLabel);
-    ManIdFld = add(TFieldKind::Integer, side.ManColumn, side.ManColumn, false);
-    ManNameFld = add(TFieldKind::WideString, side.ManNameName, side.ManLabel);
-    TypeIdFld = add(TFieldKind::Integer, QStringLiteral("TypeId"), QStringLiteral("TypeId"), false);
-    TypeNameFld = add(TFieldKind::WideString, QStringLiteral("TypeName"), QStringLiteral("类别"));
+    AddHeaderFields(this, side, side.PartnerIdName, *this);
     BillFundFld = side.IsSale ? Money(this, QStringLiteral("ShldFund"), QStringLiteral("实收"))
                               : Money(this, QStringLiteral("RecpFund"), QStringLiteral("现付"));
     NoteFld = add(TFieldKind::WideString, QStringLiteral("Note"), QStringLiteral("备注"));
     DetailCountFld = add(TFieldKind::Integer, QStringLiteral("DetailCount"), QStringLiteral("种数"));
-    QtyFld = add(TFieldKind::Float, QStringLiteral("Qty"), QStringLiteral("数量"));
-    QtyFld->DisplayFormat = QStringLiteral("0.######");
-    FundFld = add(TFieldKind::Float, QStringLiteral("Fund"), QStringLiteral("金额"));
-    FundFld->DisplayFormat = QStringLiteral("0.##");
-    if (side.IsSale)
-        AddProfitFields(this, FundFld, CostFld, ProfitFld, ProfitRateFld);
+    AddSumColumns(this, side, *this);
 }
 
 int TTradeBillSums::OpenWhere()
 {
-    m_condition->PostEdits();
-    const TConditionText t =
-        TradeConditions(m_side, *m_condition,
-                        {TTradeClause::BeginDate, TTradeClause::EndDate, TTradeClause::Partner, TTradeClause::House, TTradeClause::Man,
-                         TTradeClause::Type, TTradeClause::LineNote, TTradeClause::LineWare, TTradeClause::LineWareTexts});
+    const TConditionText t = SumConditions(m_side, *m_condition);
     const QString billFund = m_side.IsSale ? QStringLiteral("ShldFund") : QStringLiteral("RecpFund");
     const QString sql =
         QStringLiteral("select m.Id, m.Code, m.BizDate, m.HouseId, h.Name as HouseName, m.ClientId as %1, c.Name as %2, m.%3, "
@@ -336,71 +354,45 @@ int TTradeBillSums::OpenWhere()
 // ---------------------------------------------------------------- day and month sums
 
 TTradeObjSums::TTradeObjSums(const TTradeSide& side, TTradeCondition* condition, QObject* owner)
-    : TQuerySet(owner), m_side(side), m_condition(condition)
+    : TQuerySet(owner), TSideBound(side, condition, this)
 {
-    m_condition->setParent(this);
 }
 
-void TTradeObjSums::AddSumFields()
+void TTradeObjSums::AddSumFields(const QString& select)
 {
-    QtyFld = AddField(TFieldKind::Float, QStringLiteral("Qty"), -1, true, QStringLiteral("数量"));
-    QtyFld->DisplayFormat = QStringLiteral("0.######");
-    FundFld = AddField(TFieldKind::Float, QStringLiteral("Fund"), -1, true, QStringLiteral("金额"));
-    FundFld->DisplayFormat = QStringLiteral("0.##");
-    if (m_side.IsSale)
-        AddProfitFields(this, FundFld, CostFld, ProfitFld, ProfitRateFld);
-}
-
-QString TTradeObjSums::SumColumns() const
-{
-    return QStringLiteral("sum(t.Sign*d.Qty) as Qty, sum(t.Sign*d.Qty*d.Price) as Fund") +
-           (m_side.IsSale ? QStringLiteral(", sum(t.Sign*d.Cost) as Cost") : QString());
+    m_select = select;
+    AddSumColumns(this, m_side, *this);
 }
 
 int TTradeObjSums::OpenWhere()
 {
-    m_condition->PostEdits();
-    const TConditionText t =
-        TradeConditions(m_side, *m_condition,
-                        {TTradeClause::BeginDate, TTradeClause::EndDate, TTradeClause::Partner, TTradeClause::House, TTradeClause::Man,
-                         TTradeClause::Type, TTradeClause::LineNote, TTradeClause::LineWare, TTradeClause::LineWareTexts});
-    return Open(SelectText(t.Value()), t.Params());
+    const TConditionText t = SumConditions(m_side, *m_condition);
+    const QString sums = QStringLiteral("sum(t.Sign*d.Qty) as Qty, sum(t.Sign*d.Qty*d.Price) as Fund") +
+                         (m_side.IsSale ? QStringLiteral(", sum(t.Sign*d.Cost) as Cost") : QString());
+    return Open(QString(m_select).arg(sums, m_side.Master, m_side.Lines, m_side.Type, t.Value()), t.Params());
 }
 
 TTradeDaySums::TTradeDaySums(const TTradeSide& side, TTradeCondition* condition, QObject* owner) : TTradeObjSums(side, condition, owner)
 {
-    BizDateFld = AddField(TFieldKind::Date, QStringLiteral("BizDate"), -1, true, QStringLiteral("日期"));
-    AddSumFields();
-}
-
-QString TTradeDaySums::SelectText(const QString& conditions) const
-{
-    return QStringLiteral("select m.BizDate, %1 from %2 m, %3 d, %4 t where m.Id=d.MastId and m.TypeId=t.Id%5 group by m.BizDate "
-                          "order by m.BizDate")
-        .arg(SumColumns(), m_side.Master, m_side.Lines, m_side.Type, conditions);
+    BizDateFld = Column(this, TFieldKind::Date, QStringLiteral("BizDate"), QStringLiteral("日期"));
+    AddSumFields(QStringLiteral("select m.BizDate, %1 from %2 m, %3 d, %4 t where m.Id=d.MastId and m.TypeId=t.Id%5 group by m.BizDate "
+                                "order by m.BizDate"));
 }
 
 TTradeMonthSums::TTradeMonthSums(const TTradeSide& side, TTradeCondition* condition, QObject* owner)
     : TTradeObjSums(side, condition, owner)
 {
-    YearXFld = AddField(TFieldKind::Integer, QStringLiteral("YearX"), -1, true, QStringLiteral("年"));
-    MonthXFld = AddField(TFieldKind::Integer, QStringLiteral("MonthX"), -1, true, QStringLiteral("月"));
-    AddSumFields();
-}
-
-QString TTradeMonthSums::SelectText(const QString& conditions) const
-{
-    return QStringLiteral("select year(m.BizDate) as YearX, month(m.BizDate) as MonthX, %1 from %2 m, %3 d, %4 t where m.Id=d.MastId "
-                          "and m.TypeId=t.Id%5 group by year(m.BizDate), month(m.BizDate) order by year(m.BizDate), month(m.BizDate)")
-        .arg(SumColumns(), m_side.Master, m_side.Lines, m_side.Type, conditions);
+    YearXFld = Column(this, TFieldKind::Integer, QStringLiteral("YearX"), QStringLiteral("年"));
+    MonthXFld = Column(this, TFieldKind::Integer, QStringLiteral("MonthX"), QStringLiteral("月"));
+    AddSumFields(QStringLiteral("select year(m.BizDate) as YearX, month(m.BizDate) as MonthX, %1 from %2 m, %3 d, %4 t where m.Id=d.MastId "
+                                "and m.TypeId=t.Id%5 group by year(m.BizDate), month(m.BizDate) order by year(m.BizDate), month(m.BizDate)"));
 }
 
 // ---------------------------------------------------------------- settlement per bill
 
 TTradeGathering::TTradeGathering(const TTradeSide& side, TTradeCondition* condition, QObject* owner)
-    : TQdClientDataSet(owner), m_side(side), m_condition(condition)
+    : TQdClientDataSet(owner), TSideBound(side, condition, this)
 {
-    m_condition->setParent(this);
     auto money = [this](const QString& name, const QString& label) {
         TField* f = AddField(TFieldKind::Float, name, true, label);
         f->DisplayFormat = QStringLiteral(",0.0000");
@@ -537,14 +529,123 @@ const char* const kWeekdayNames[7] = {"星期一", "星期二", "星期三", "�
 } // namespace
 
 TTradeSumView::TTradeSumView(const TTradeSide& side, TTradeCondition* condition, QObject* owner)
-    : TQdClientDataSet(owner), m_side(side), m_condition(condition)
+    : TQdClientDataSet(owner), TSideBound(side, condition, this)
 {
-    m_condition->setParent(this);
 }
 
-TField* TTradeSumView::AddObjectField(TFieldKind kind, const QString& name, bool visible, const QString& label, int size)
+namespace {
+struct TObjectColumn {
+    TFieldKind Kind;
+    QString Name;
+    bool Visible;
+    QString Label;
+    int Size; // 0: the kind's own
+};
+
+QList<TObjectColumn> ObjectColumns(TSumKey key, const TTradeSide& side)
 {
-    return size > 0 ? AddFieldDef(kind, name, size, visible, label) : AddField(kind, name, visible, label);
+    const auto hidden = [](TFieldKind kind, const QString& name, int size = 0) { return TObjectColumn{kind, name, false, name, size}; };
+    const auto text = [](const QString& name, const QString& label, int size) {
+        return TObjectColumn{TFieldKind::WideString, name, true, label, size};
+    };
+    switch (key) {
+    case TSumKey::Partner: {
+        const QString p = side.SumPartnerPrefix;
+        return {hidden(TFieldKind::Integer, p + QStringLiteral("Id")), text(p + QStringLiteral("Name"), side.SumPartnerLabel, 100),
+                text(p + QStringLiteral("Linkman"), QStringLiteral("联系人"), 50), text(p + QStringLiteral("Linktel"), QStringLiteral("联系电话"), 50)};
+    }
+    case TSumKey::Man:
+        return {hidden(TFieldKind::Integer, side.ManColumn), text(side.ManNameName, side.ManLabel, 50)};
+    case TSumKey::House:
+        return {hidden(TFieldKind::Integer, QStringLiteral("HouseId")), text(QStringLiteral("HouseName"), QStringLiteral("仓库"), 50)};
+    case TSumKey::Ware: {
+        const TWareLabels labels = WareLabels();
+        return {hidden(TFieldKind::Integer, QStringLiteral("WareId")),
+                text(QStringLiteral("WareCode"), QStringLiteral("货号"), 30),
+                text(QStringLiteral("WareName"), labels.Name, 50),
+                text(QStringLiteral("WarePartNo"), labels.PartNo, 140),
+                text(QStringLiteral("WareBrand"), labels.Brand, 30),
+                text(QStringLiteral("WarePackage"), labels.Package, 30),
+                text(QStringLiteral("WareUnit"), QStringLiteral("单位"), 0)};
+    }
+    case TSumKey::WareClass:
+        return {hidden(TFieldKind::Integer, QStringLiteral("WarecataId")), hidden(TFieldKind::WideString, QStringLiteral("WarecataCode"), 50),
+                text(QStringLiteral("WarecataName"), QStringLiteral("类别"), 50)};
+    case TSumKey::District:
+        return {hidden(TFieldKind::Integer, QStringLiteral("DistId")), hidden(TFieldKind::WideString, QStringLiteral("DistCode"), 50),
+                text(QStringLiteral("DistName"), QStringLiteral("地区"), 50)};
+    case TSumKey::Year:
+        return {TObjectColumn{TFieldKind::Integer, QStringLiteral("Year"), true, QStringLiteral("年份"), 0}};
+    }
+    return {};
+}
+} // namespace
+
+void TTradeSumView::DeclareObject(TSumKey key, std::initializer_list<TField**> fields)
+{
+    const QList<TObjectColumn> columns = ObjectColumns(key, m_side);
+    Q_ASSERT(columns.size() == int(fields.size()));
+    m_key = key;
+    m_objectFields.clear();
+    auto member = fields.begin();
+    for (const TObjectColumn& c : columns) {
+        TField* f = c.Size > 0 ? AddFieldDef(c.Kind, c.Name, c.Size, c.Visible, c.Label) : AddField(c.Kind, c.Name, c.Visible, c.Label);
+        m_objectFields << f;
+        **member++ = f;
+    }
+    AddAmountFields(key == TSumKey::Ware);
+}
+
+TField* TTradeSumView::KeyField() const
+{
+    // The trees are keyed by their path code, so that a line of a deleted category still has a key.
+    return m_objectFields.value(m_key == TSumKey::WareClass || m_key == TSumKey::District ? 1 : 0);
+}
+
+TField* TTradeSumView::NameField() const
+{
+    switch (m_key) {
+    case TSumKey::Partner:
+    case TSumKey::Man:
+    case TSumKey::House:
+        return m_objectFields.value(1);
+    case TSumKey::Ware:
+    case TSumKey::WareClass:
+    case TSumKey::District:
+        return m_objectFields.value(2);
+    case TSumKey::Year:
+        break;
+    }
+    return nullptr;
+}
+
+void TTradeSumView::LoadObjects()
+{
+    const TTradeCondition& c = *m_condition;
+    switch (m_key) {
+    case TSumKey::Partner:
+        LoadById(m_side.IsSale ? QStringLiteral("select Id, Name, Linkman, Tel from client where 1=1%1 order by Id")
+                               : QStringLiteral("select Id, Name, Linkman, Tel from supplier where 1=1%1 order by Id"),
+                 c.PartnerIdFld, m_objectFields);
+        break;
+    case TSumKey::Man:
+        LoadById(QStringLiteral("select Id, Name from employee where 1=1%1 order by Id"), c.ManIdFld, m_objectFields);
+        break;
+    case TSumKey::House:
+        LoadById(QStringLiteral("select Id, Name from warehouse where 1=1%1 order by Id"), c.HouseIdFld, m_objectFields);
+        break;
+    case TSumKey::Ware:
+        LoadWares(m_objectFields);
+        break;
+    case TSumKey::WareClass:
+        LoadTree(QStringLiteral("wareclass"), c.WareClassIdFld, m_objectFields);
+        break;
+    case TSumKey::District:
+        LoadTree(QStringLiteral("districts"), c.DistCodeFld, m_objectFields);
+        break;
+    case TSumKey::Year:
+        break; // the rows come with the lines
+    }
 }
 
 void TTradeSumView::AddAmountFields(bool goods)
@@ -624,7 +725,10 @@ void TTradeSumView::Calculate()
     try {
         m_ds->EmptyDataSet();
         LoadObjects();
-        const std::vector<TSumLine> lines = ReadLines();
+        std::vector<TSumLine> lines = ReadLines();
+        if (m_key == TSumKey::Year)
+            for (TSumLine& l : lines)
+                l.Key = l.Date.year();
         // Rows by key, so that each line finds its row without a search through the set.
         QHash<QString, TBookmark> rows;
         TField* key = KeyField();

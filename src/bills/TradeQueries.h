@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class TConditionText;
@@ -34,6 +35,8 @@ struct TTradeSide {
     QString SettleFund;      // "dlPayFund" / "dlRecFund"
     QString SettledName;     // "PaymentFund" / "ReceiptFund"
     QString SettledLabel;    // "付款" / "收款"
+    QString SumPartnerPrefix; // pivot partner columns: "Splr" / "Client" (SplrId, ClientName, ...)
+    QString SumPartnerLabel;  // "供应商名称" / "客户名称"
 };
 const TTradeSide& BuySide();
 const TTradeSide& SaleSide();
@@ -102,40 +105,79 @@ enum class TTradeClause {
 // The clause text and its parameters for the given clauses in order.
 TConditionText TradeConditions(const TTradeSide& side, const TTradeCondition& c, const QList<TTradeClause>& clauses);
 
+// A set of one side whose condition record is that side's class (TBuyCondition or
+// TSaleCondition, reached through Condition()). The purchase and sales sets are these.
+template <class Set, class Cond, const TTradeSide& (*SideOf)()>
+class TSided : public Set {
+public:
+    explicit TSided(QObject* owner = nullptr) : Set(SideOf(), new Cond, owner) {}
+    Cond* Condition() const { return static_cast<Cond*>(this->m_condition); }
+};
+
+// What every set of one side holds: the side and the condition record the set owns.
+class TSideBound {
+public:
+    TTradeCondition* TradeCondition() const { return m_condition; }
+    const TTradeSide& Side() const { return m_side; }
+
+protected:
+    // set: the set itself, which takes the condition record over.
+    TSideBound(const TTradeSide& side, TTradeCondition* condition, QObject* set);
+
+    const TTradeSide& m_side;
+    TTradeCondition* m_condition;
+};
+
+// The summed columns of the bill sums and of the day and month sums.
+struct TTradeSumFields {
+    TField* QtyFld = nullptr;
+    TField* FundFld = nullptr;
+    TField* CostFld = nullptr;       // sales only
+    TField* ProfitFld = nullptr;     // sales only, calculated
+    TField* ProfitRateFld = nullptr; // sales only, calculated
+};
+
+// The goods columns the line list and the goods pivots share.
+struct TTradeWareFields {
+    TField* WareIdFld = nullptr;
+    TField* WareCodeFld = nullptr;
+    TField* WareNameFld = nullptr;
+    TField* WarePartNoFld = nullptr;
+    TField* WareBrandFld = nullptr;
+    TField* WarePackageFld = nullptr;
+    TField* WareUnitFld = nullptr;
+};
+
+// The bill header columns the line list, the bill sums and the settlement list share.
+struct TTradeHeaderFields {
+    TField* CodeFld = nullptr;
+    TField* BizDateFld = nullptr;
+    TField* HouseIdFld = nullptr;
+    TField* HouseNameFld = nullptr;
+    TField* PartnerIdFld = nullptr;
+    TField* PartnerNameFld = nullptr;
+    TField* ManIdFld = nullptr;
+    TField* ManNameFld = nullptr;
+    TField* TypeIdFld = nullptr;
+    TField* TypeNameFld = nullptr;
+    TField* NoteFld = nullptr;
+};
+
 // ---------------------------------------------------------------- line list
 
 // One row per bill line ("采购明细表" / "销售明细表"); with OrderByDateDesc and Top 1 it gives
 // the newest line (the bill windows' last price). Top below 1 limits to 2000 rows.
-class TTradeDetails : public TQuerySet {
+class TTradeDetails : public TQuerySet, public TSideBound, public TTradeHeaderFields, public TTradeWareFields {
     Q_OBJECT
 public:
     TTradeDetails(const TTradeSide& side, TTradeCondition* condition, QObject* owner);
-    TTradeCondition* TradeCondition() const { return m_condition; }
-    const TTradeSide& Side() const { return m_side; }
     int OpenWhere();
     // The statement OpenWhere runs (for tests and the print window's SQL text).
     QString SelectText(TDBParameters* params = nullptr) const;
 
     TField* IdFld;
-    TField* CodeFld;
-    TField* BizDateFld;
-    TField* HouseIdFld;
-    TField* HouseNameFld;
-    TField* PartnerIdFld; // ClientId
-    TField* PartnerNameFld;
-    TField* ManIdFld;
-    TField* ManNameFld;
-    TField* TypeIdFld;
-    TField* TypeNameFld;
-    TField* NoteFld;
-    TField* WareIdFld;
+    // PartnerIdFld is named ClientId here on both sides.
     TField* WareLookIdFld;
-    TField* WareCodeFld;
-    TField* WareNameFld;
-    TField* WarePartNoFld;
-    TField* WareBrandFld;
-    TField* WarePackageFld;
-    TField* WareUnitFld;
     TField* WareBarCodeFld;
     TField* WareMinQtyFld;
     TField* WareMaxQtyFld;
@@ -145,10 +187,6 @@ public:
     TField* PriceFld;
     TField* FundFld;
     TField* dlNoteFld;
-
-protected:
-    const TTradeSide& m_side;
-    TTradeCondition* m_condition;
 };
 
 // ---------------------------------------------------------------- profit columns
@@ -163,62 +201,33 @@ int TruncatedMargin(double profit, double fund);
 
 // One row per bill with its summed lines ("单据汇总表"). On the sales side also Cost, Profit
 // and ProfitRate; on the purchase side RecpFund ("现付"), on the sales side ShldFund ("实收").
-class TTradeBillSums : public TQuerySet {
+class TTradeBillSums : public TQuerySet, public TSideBound, public TTradeHeaderFields, public TTradeSumFields {
     Q_OBJECT
 public:
     TTradeBillSums(const TTradeSide& side, TTradeCondition* condition, QObject* owner);
-    TTradeCondition* TradeCondition() const { return m_condition; }
     int OpenWhere();
 
     TField* IdFld;
-    TField* CodeFld;
-    TField* BizDateFld;
-    TField* HouseIdFld;
-    TField* HouseNameFld;
-    TField* PartnerIdFld;
-    TField* PartnerNameFld;
-    TField* ManIdFld;
-    TField* ManNameFld;
-    TField* TypeIdFld;
-    TField* TypeNameFld;
     TField* BillFundFld; // purchase: RecpFund "现付"; sales: ShldFund "实收" (signed)
-    TField* NoteFld;
     TField* DetailCountFld;
-    TField* QtyFld;
-    TField* FundFld;
-    TField* CostFld = nullptr;       // sales only
-    TField* ProfitFld = nullptr;     // sales only, calculated
-    TField* ProfitRateFld = nullptr; // sales only, calculated
-
-protected:
-    const TTradeSide& m_side;
-    TTradeCondition* m_condition;
 };
 
 // ---------------------------------------------------------------- day and month sums
 
 // Qty and Fund per day or per month; the sales side adds Cost, Profit and ProfitRate.
-class TTradeObjSums : public TQuerySet {
+class TTradeObjSums : public TQuerySet, public TSideBound, public TTradeSumFields {
     Q_OBJECT
 public:
-    TTradeCondition* TradeCondition() const { return m_condition; }
     int OpenWhere();
-
-    TField* QtyFld;
-    TField* FundFld;
-    TField* CostFld = nullptr;       // sales only
-    TField* ProfitFld = nullptr;     // sales only, calculated
-    TField* ProfitRateFld = nullptr; // sales only, calculated
 
 protected:
     TTradeObjSums(const TTradeSide& side, TTradeCondition* condition, QObject* owner);
-    // Declares the sum columns after the key columns of the subclass.
-    void AddSumFields();
-    virtual QString SelectText(const QString& conditions) const = 0;
-    QString SumColumns() const;
+    // Declares the sum columns after the key columns of the subclass; select is the statement
+    // with %1 for the sum columns, %2..%4 for the side's tables and %5 for the conditions.
+    void AddSumFields(const QString& select);
 
-    const TTradeSide& m_side;
-    TTradeCondition* m_condition;
+private:
+    QString m_select;
 };
 
 class TTradeDaySums : public TTradeObjSums {
@@ -226,9 +235,6 @@ class TTradeDaySums : public TTradeObjSums {
 public:
     TTradeDaySums(const TTradeSide& side, TTradeCondition* condition, QObject* owner);
     TField* BizDateFld;
-
-protected:
-    QString SelectText(const QString& conditions) const override;
 };
 
 class TTradeMonthSums : public TTradeObjSums {
@@ -237,9 +243,6 @@ public:
     TTradeMonthSums(const TTradeSide& side, TTradeCondition* condition, QObject* owner);
     TField* YearXFld;
     TField* MonthXFld;
-
-protected:
-    QString SelectText(const QString& conditions) const override;
 };
 
 // ---------------------------------------------------------------- settlement per bill
@@ -247,11 +250,10 @@ protected:
 // Payment (purchase) or receipt (sales) status per bill, an in-memory set ("付款汇总表" /
 // "收款汇总表"): amount, cash part, settled, discount and the rest (BalanceFund = ShldFund -
 // XianJieFund - settled - DiscountFund), money at 4 decimals, signed by the bill type.
-class TTradeGathering : public TQdClientDataSet {
+class TTradeGathering : public TQdClientDataSet, public TSideBound, public TTradeHeaderFields {
     Q_OBJECT
 public:
     TTradeGathering(const TTradeSide& side, TTradeCondition* condition, QObject* owner);
-    TTradeCondition* TradeCondition() const { return m_condition; }
     // Refills the rows from the condition; returns the row count (as filtered).
     int OpenWhere();
     // Shows only the bills not settled in full (BalanceFund <> 0), or all again.
@@ -259,17 +261,6 @@ public:
     bool OnlyOpenOn() const;
 
     TField* BillIdFld;
-    TField* CodeFld;
-    TField* BizDateFld;
-    TField* HouseIdFld;
-    TField* HouseNameFld;
-    TField* PartnerIdFld;
-    TField* PartnerNameFld;
-    TField* ManIdFld;
-    TField* ManNameFld;
-    TField* TypeIdFld;
-    TField* TypeNameFld;
-    TField* NoteFld;
     TField* QtytFld = nullptr; // sales only: the bill's unsigned quantity
     TField* BizhongNameFld;
     TField* ShldFundFld;
@@ -277,15 +268,22 @@ public:
     TField* SettledFundFld; // PaymentFund "付款" / ReceiptFund "收款"
     TField* DiscountFundFld;
     TField* BalanceFundFld;
-
-protected:
-    const TTradeSide& m_side;
-    TTradeCondition* m_condition;
 };
 
 // ---------------------------------------------------------------- pivot summaries
 
 enum class TSumPeriod { Month = 0, Quarter = 1, Week = 2 };
+
+// What the rows of a pivot stand for; it fixes the object columns and how they are loaded.
+enum class TSumKey {
+    Partner,   // <prefix>Id, <prefix>Name, <prefix>Linkman, <prefix>Linktel (prefix of the side)
+    Man,       // BuymanId, BuymanName / SalemanId, SalemanName
+    House,     // HouseId, HouseName
+    Ware,      // WareId, WareCode, WareName, WarePartNo, WareBrand, WarePackage, WareUnit
+    WareClass, // WarecataId, WarecataCode, WarecataName (keyed by the code)
+    District,  // DistId, DistCode, DistName (keyed by the code)
+    Year,      // Year
+};
 
 // One line that a pivot adds up: the key of its object row, its date, signed amount and
 // signed quantity.
@@ -300,12 +298,10 @@ struct TSumLine {
 // amounts spread over the twelve months, the four quarters and the seven weekdays, and the
 // total. Column names differ per side (purchase Jan..Dec, Spring..Winter, Monday..Sunday,
 // Total; sales JanFund..DecFund, SprFund..WinFund, MonFund..SunFund, TotFund).
-class TTradeSumView : public TQdClientDataSet {
+class TTradeSumView : public TQdClientDataSet, public TSideBound {
     Q_OBJECT
 public:
     TTradeSumView(const TTradeSide& side, TTradeCondition* condition, QObject* owner);
-    TTradeCondition* TradeCondition() const { return m_condition; }
-    const TTradeSide& Side() const { return m_side; }
 
     // Empties the set, loads the object rows, then adds up every line, reporting progress
     // (count, position) after each; sets LostTime.
@@ -326,20 +322,23 @@ public:
     TField* PriceAvgFld = nullptr; // goods views only
 
 protected:
-    // Declares the object columns; called by subclasses before AddAmountFields.
-    TField* AddObjectField(TFieldKind kind, const QString& name, bool visible, const QString& label, int size = 0);
-    // Declares the amount columns (and, for goods views, QtyTot and PriceAvg) and creates the set.
-    void AddAmountFields(bool goods);
-
-    // Appends the object rows before the lines are added up (nothing for the year view).
-    virtual void LoadObjects() {}
-    // The lines to add up.
-    virtual std::vector<TSumLine> ReadLines() = 0;
-    // The field that holds the key of a line, and the name column set on a row appended for a
+    // Declares the object columns of key into the given members (in the order TSumKey lists
+    // them), then the amount columns, and creates the set. Every view's constructor calls it once.
+    void DeclareObject(TSumKey key, std::initializer_list<TField**> fields);
+    TSumKey Key() const { return m_key; }
+    // The column that holds the key of a row, and the name column set on a row appended for a
     // key without an object row (null: none).
-    virtual TField* KeyField() const = 0;
-    virtual TField* NameField() const { return nullptr; }
+    TField* KeyField() const;
+    TField* NameField() const;
+
+    // The lines to add up, keyed as Key() says (the year view's keys are set from the dates).
+    virtual std::vector<TSumLine> ReadLines() = 0;
     virtual QString MissingName(const QVariant& key) const = 0;
+    // Keeps the average price when the quantity returns to 0 (sales) or clears it (purchase).
+    bool m_keepAvgAtZero = false;
+    TSumPeriod m_period = TSumPeriod::Month;
+
+private:
     // Appends the rows of a select whose columns map in order onto fields.
     void AppendRows(const QString& sql, const TDBParameters& params, const QList<TField*>& fields);
     // Appends the rows of select (holding %1 for " and Id=:Id") for the chosen id, or all.
@@ -349,15 +348,49 @@ protected:
     void LoadWares(const QList<TField*>& fields);
     // The rows of a path-coded tree (Id, Code, Name): all, or those whose code starts with prefix.
     void LoadTree(const QString& table, const TField* prefix, const QList<TField*>& fields);
-    // Keeps the average price when the quantity returns to 0 (sales) or clears it (purchase).
-    bool m_keepAvgAtZero = false;
-
-    const TTradeSide& m_side;
-    TTradeCondition* m_condition;
-    TSumPeriod m_period = TSumPeriod::Month;
-
-private:
+    // Declares the amount columns (and, for goods views, QtyTot and PriceAvg) and creates the set.
+    void AddAmountFields(bool goods);
+    // Appends the object rows before the lines are added up (nothing for the year view).
+    void LoadObjects();
     void AddLine(const TSumLine& line);
+
+    TSumKey m_key = TSumKey::Year;
+    QList<TField*> m_objectFields;
+};
+
+// The pivots both sides offer alike, over a side's view (TBuySumView, TSaleSumView).
+
+// By goods item: WareId, WareCode "货号", the goods labels, WareUnit "单位", QtyTot "合计|数量",
+// PriceAvg (see the side's view for what it shows when the quantity sums to 0).
+template <class View>
+class TTradeSumWare : public View, public TTradeWareFields {
+public:
+    explicit TTradeSumWare(QObject* owner = nullptr) : View(owner)
+    {
+        this->DeclareObject(TSumKey::Ware,
+                            {&WareIdFld, &WareCodeFld, &WareNameFld, &WarePartNoFld, &WareBrandFld, &WarePackageFld, &WareUnitFld});
+    }
+};
+
+// By goods category: WarecataId, WarecataCode, WarecataName "类别" (keyed by the code).
+template <class View>
+class TTradeSumWarecata : public View {
+public:
+    explicit TTradeSumWarecata(QObject* owner = nullptr) : View(owner)
+    {
+        this->DeclareObject(TSumKey::WareClass, {&WarecataIdFld, &WarecataCodeFld, &WarecataNameFld});
+    }
+    TField* WarecataIdFld;
+    TField* WarecataCodeFld;
+    TField* WarecataNameFld;
+};
+
+// By year: Year "年份".
+template <class View>
+class TTradeSumYear : public View {
+public:
+    explicit TTradeSumYear(QObject* owner = nullptr) : View(owner) { this->DeclareObject(TSumKey::Year, {&YearFld}); }
+    TField* YearFld;
 };
 
 // What a summary window offers per object: its name, the grid numbers and report groups of the

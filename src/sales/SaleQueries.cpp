@@ -1,17 +1,6 @@
 #include "SaleQueries.h"
 
 #include "bills/BillConditions.h"
-#include "masterdata/MasterConsts.h"
-
-TSaleDetails::TSaleDetails(QObject* owner) : TTradeDetails(SaleSide(), new TSaleCondition, owner) {}
-
-TSaleBillSums::TSaleBillSums(QObject* owner) : TTradeBillSums(SaleSide(), new TSaleCondition, owner) {}
-
-TSaleGathering::TSaleGathering(QObject* owner) : TTradeGathering(SaleSide(), new TSaleCondition, owner) {}
-
-TSaleDaySums::TSaleDaySums(QObject* owner) : TTradeDaySums(SaleSide(), new TSaleCondition, owner) {}
-
-TSaleMonthSums::TSaleMonthSums(QObject* owner) : TTradeMonthSums(SaleSide(), new TSaleCondition, owner) {}
 
 // ---------------------------------------------------------------- line rows
 
@@ -50,7 +39,7 @@ int TSaleCords::OpenWhere()
 
 // ---------------------------------------------------------------- pivots
 
-TSaleSumView::TSaleSumView(QObject* owner) : TTradeSumView(SaleSide(), new TSaleCondition, owner), m_cords(new TSaleCords(this))
+TSaleSumView::TSaleSumView(QObject* owner) : TSided(owner), m_cords(new TSaleCords(this))
 {
     // A goods row keeps its last average when its quantity comes back to 0.
     m_keepAvgAtZero = true;
@@ -58,12 +47,35 @@ TSaleSumView::TSaleSumView(QObject* owner) : TTradeSumView(SaleSide(), new TSale
 
 std::vector<TSumLine> TSaleSumView::ReadLines()
 {
+    TField* key = nullptr;
+    switch (Key()) {
+    case TSumKey::Partner:
+        key = m_cords->ClientIdFld;
+        break;
+    case TSumKey::Man:
+        key = m_cords->SalemanIdFld;
+        break;
+    case TSumKey::House:
+        key = m_cords->HouseIdFld;
+        break;
+    case TSumKey::Ware:
+        key = m_cords->WareIdFld;
+        break;
+    case TSumKey::WareClass:
+        key = m_cords->WarecataCodeFld;
+        break;
+    case TSumKey::District:
+        key = m_cords->DistCodeFld;
+        break;
+    case TSumKey::Year:
+        key = m_cords->BizDateFld;
+        break;
+    }
     m_cords->Condition()->Assign(*m_condition);
     m_cords->OpenWhere();
     std::vector<TSumLine> lines;
     lines.reserve(size_t(m_cords->RecordCount()));
     TDataSet* ds = m_cords->DataSet();
-    TField* key = CordsKey();
     for (ds->First(); !ds->Eof(); ds->Next()) {
         TSumLine l;
         l.Key = key->Value();
@@ -84,99 +96,16 @@ QString TSaleSumView::MissingName(const QVariant& key) const
 
 TSaleSumClient::TSaleSumClient(QObject* owner) : TSaleSumView(owner)
 {
-    ClientIdFld = AddObjectField(TFieldKind::Integer, QStringLiteral("ClientId"), false, QStringLiteral("ClientId"));
-    ClientNameFld = AddObjectField(TFieldKind::WideString, QStringLiteral("ClientName"), true, QStringLiteral("客户名称"), 100);
-    ClientLinkmanFld = AddObjectField(TFieldKind::WideString, QStringLiteral("ClientLinkman"), true, QStringLiteral("联系人"), 50);
-    ClientLinktelFld = AddObjectField(TFieldKind::WideString, QStringLiteral("ClientLinktel"), true, QStringLiteral("联系电话"), 50);
-    AddAmountFields(false);
+    DeclareObject(TSumKey::Partner, {&ClientIdFld, &ClientNameFld, &ClientLinkmanFld, &ClientLinktelFld});
 }
 
-void TSaleSumClient::LoadObjects()
-{
-    LoadById(QStringLiteral("select Id, Name, Linkman, Tel from client where 1=1%1 order by Id"), m_condition->PartnerIdFld,
-             {ClientIdFld, ClientNameFld, ClientLinkmanFld, ClientLinktelFld});
-}
+TSaleSumSaleman::TSaleSumSaleman(QObject* owner) : TSaleSumView(owner) { DeclareObject(TSumKey::Man, {&SalemanIdFld, &SalemanNameFld}); }
 
-TSaleSumSaleman::TSaleSumSaleman(QObject* owner) : TSaleSumView(owner)
-{
-    SalemanIdFld = AddObjectField(TFieldKind::Integer, QStringLiteral("SalemanId"), false, QStringLiteral("SalemanId"));
-    SalemanNameFld = AddObjectField(TFieldKind::WideString, QStringLiteral("SalemanName"), true, QStringLiteral("业务员"), 50);
-    AddAmountFields(false);
-}
-
-void TSaleSumSaleman::LoadObjects()
-{
-    LoadById(QStringLiteral("select Id, Name from employee where 1=1%1 order by Id"), m_condition->ManIdFld, {SalemanIdFld, SalemanNameFld});
-}
-
-TSaleSumHouse::TSaleSumHouse(QObject* owner) : TSaleSumView(owner)
-{
-    HouseIdFld = AddObjectField(TFieldKind::Integer, QStringLiteral("HouseId"), false, QStringLiteral("HouseId"));
-    HouseNameFld = AddObjectField(TFieldKind::WideString, QStringLiteral("HouseName"), true, QStringLiteral("仓库"), 50);
-    AddAmountFields(false);
-}
-
-void TSaleSumHouse::LoadObjects()
-{
-    LoadById(QStringLiteral("select Id, Name from warehouse where 1=1%1 order by Id"), m_condition->HouseIdFld, {HouseIdFld, HouseNameFld});
-}
-
-TSaleSumWare::TSaleSumWare(QObject* owner) : TSaleSumView(owner)
-{
-    const TWareLabels labels = WareLabels();
-    WareIdFld = AddObjectField(TFieldKind::Integer, QStringLiteral("WareId"), false, QStringLiteral("WareId"));
-    WareCodeFld = AddObjectField(TFieldKind::WideString, QStringLiteral("WareCode"), true, QStringLiteral("货号"), 30);
-    WareNameFld = AddObjectField(TFieldKind::WideString, QStringLiteral("WareName"), true, labels.Name, 50);
-    WarePartNoFld = AddObjectField(TFieldKind::WideString, QStringLiteral("WarePartNo"), true, labels.PartNo, 140);
-    WareBrandFld = AddObjectField(TFieldKind::WideString, QStringLiteral("WareBrand"), true, labels.Brand, 30);
-    WarePackageFld = AddObjectField(TFieldKind::WideString, QStringLiteral("WarePackage"), true, labels.Package, 30);
-    WareUnitFld = AddObjectField(TFieldKind::WideString, QStringLiteral("WareUnit"), true, QStringLiteral("单位"));
-    AddAmountFields(true);
-}
-
-void TSaleSumWare::LoadObjects()
-{
-    LoadWares({WareIdFld, WareCodeFld, WareNameFld, WarePartNoFld, WareBrandFld, WarePackageFld, WareUnitFld});
-}
-
-TSaleSumWarecata::TSaleSumWarecata(QObject* owner) : TSaleSumView(owner)
-{
-    WarecataIdFld = AddObjectField(TFieldKind::Integer, QStringLiteral("WarecataId"), false, QStringLiteral("WarecataId"));
-    WarecataCodeFld = AddObjectField(TFieldKind::WideString, QStringLiteral("WarecataCode"), false, QStringLiteral("WarecataCode"), 50);
-    WarecataNameFld = AddObjectField(TFieldKind::WideString, QStringLiteral("WarecataName"), true, QStringLiteral("类别"), 50);
-    AddAmountFields(false);
-}
-
-void TSaleSumWarecata::LoadObjects()
-{
-    LoadTree(QStringLiteral("wareclass"), m_condition->WareClassIdFld, {WarecataIdFld, WarecataCodeFld, WarecataNameFld});
-}
+TSaleSumHouse::TSaleSumHouse(QObject* owner) : TSaleSumView(owner) { DeclareObject(TSumKey::House, {&HouseIdFld, &HouseNameFld}); }
 
 TSaleSumDistrict::TSaleSumDistrict(QObject* owner) : TSaleSumView(owner)
 {
-    DistIdFld = AddObjectField(TFieldKind::Integer, QStringLiteral("DistId"), false, QStringLiteral("DistId"));
-    DistCodeFld = AddObjectField(TFieldKind::WideString, QStringLiteral("DistCode"), false, QStringLiteral("DistCode"), 50);
-    DistNameFld = AddObjectField(TFieldKind::WideString, QStringLiteral("DistName"), true, QStringLiteral("地区"), 50);
-    AddAmountFields(false);
-}
-
-void TSaleSumDistrict::LoadObjects()
-{
-    LoadTree(QStringLiteral("districts"), m_condition->DistCodeFld, {DistIdFld, DistCodeFld, DistNameFld});
-}
-
-TSaleSumYear::TSaleSumYear(QObject* owner) : TSaleSumView(owner)
-{
-    YearFld = AddObjectField(TFieldKind::Integer, QStringLiteral("Year"), true, QStringLiteral("年份"));
-    AddAmountFields(false);
-}
-
-std::vector<TSumLine> TSaleSumYear::ReadLines()
-{
-    std::vector<TSumLine> lines = TSaleSumView::ReadLines();
-    for (TSumLine& l : lines)
-        l.Key = l.Date.year();
-    return lines;
+    DeclareObject(TSumKey::District, {&DistIdFld, &DistCodeFld, &DistNameFld});
 }
 
 // ---------------------------------------------------------------- window descriptions

@@ -30,52 +30,23 @@ inline constexpr int DaySums = 38;
 inline constexpr int MonthSums = 39;
 } // namespace SaleGroups
 
+// The sales sets: TSided gives each its TSaleCondition (Condition()).
 // "销售明细表" (and the sales price history): one row per line; the partner name column is
 // ClientName, the salesman SalemanName. Top 1 with OrderByDateDesc gives the newest line.
-class TSaleDetails : public TTradeDetails {
-    Q_OBJECT
-public:
-    explicit TSaleDetails(QObject* owner = nullptr);
-    TSaleCondition* Condition() const { return static_cast<TSaleCondition*>(m_condition); }
-};
-
+using TSaleDetails = TSided<TTradeDetails, TSaleCondition, SaleSide>;
 // "单据汇总表": one row per bill; BillFundFld is ShldFund "实收"; Cost "成本", Profit "毛利",
 // ProfitRate "毛利率(%)" (empty when Fund is 0).
-class TSaleBillSums : public TTradeBillSums {
-    Q_OBJECT
-public:
-    explicit TSaleBillSums(QObject* owner = nullptr);
-    TSaleCondition* Condition() const { return static_cast<TSaleCondition*>(m_condition); }
-};
-
+using TSaleBillSums = TSided<TTradeBillSums, TSaleCondition, SaleSide>;
 // "收款汇总表": SettledFundFld is ReceiptFund "收款"; OnlyOpen(true) keeps the bills with a
 // rest; SalemancutIf in the condition narrows to bills in (true) or outside (false) commission
 // bills.
-class TSaleGathering : public TTradeGathering {
-    Q_OBJECT
-public:
-    explicit TSaleGathering(QObject* owner = nullptr);
-    TSaleCondition* Condition() const { return static_cast<TSaleCondition*>(m_condition); }
-};
-
+using TSaleGathering = TSided<TTradeGathering, TSaleCondition, SaleSide>;
 // The base of the day and month sums: Qty, Fund, Cost, Profit, ProfitRate.
 using TSaleObjSums = TTradeObjSums;
-
 // "日销售汇总表": BizDate "日期" and the sums.
-class TSaleDaySums : public TTradeDaySums {
-    Q_OBJECT
-public:
-    explicit TSaleDaySums(QObject* owner = nullptr);
-    TSaleCondition* Condition() const { return static_cast<TSaleCondition*>(m_condition); }
-};
-
+using TSaleDaySums = TSided<TTradeDaySums, TSaleCondition, SaleSide>;
 // "月销售汇总表": YearX "年", MonthX "月" and the sums.
-class TSaleMonthSums : public TTradeMonthSums {
-    Q_OBJECT
-public:
-    explicit TSaleMonthSums(QObject* owner = nullptr);
-    TSaleCondition* Condition() const { return static_cast<TSaleCondition*>(m_condition); }
-};
+using TSaleMonthSums = TSided<TTradeMonthSums, TSaleCondition, SaleSide>;
 
 // The signed line rows every sales pivot adds up.
 class TSaleCords : public TQuerySet {
@@ -103,18 +74,16 @@ private:
 
 // The sales pivots: JanFund..DecFund ("一月份|销售额".."十二月份|销售额"), SprFund, SumFund,
 // AutFund, WinFund ("一季度".."四季度"), MonFund..SunFund ("星期一".."星期日"), TotFund
-// ("合计|销售额"). A line whose object is missing gets a row named "其他Id=…".
-class TSaleSumView : public TTradeSumView {
+// ("合计|销售额"). All add up the rows of one TSaleCords, keyed by its column of the view's
+// object; a line whose object is missing gets a row named "其他Id=…".
+class TSaleSumView : public TSided<TTradeSumView, TSaleCondition, SaleSide> {
     Q_OBJECT
 public:
-    TSaleCondition* Condition() const { return static_cast<TSaleCondition*>(m_condition); }
     TSaleCords* Cords() const { return m_cords; }
 
 protected:
     explicit TSaleSumView(QObject* owner);
     std::vector<TSumLine> ReadLines() override;
-    // The line row's column that keys this view.
-    virtual TField* CordsKey() const = 0;
     QString MissingName(const QVariant& key) const override;
 
     TSaleCords* m_cords;
@@ -129,12 +98,6 @@ public:
     TField* ClientNameFld;
     TField* ClientLinkmanFld;
     TField* ClientLinktelFld;
-
-protected:
-    void LoadObjects() override;
-    TField* CordsKey() const override { return m_cords->ClientIdFld; }
-    TField* KeyField() const override { return ClientIdFld; }
-    TField* NameField() const override { return ClientNameFld; }
 };
 
 // By salesman: SalemanId, SalemanName "业务员".
@@ -144,12 +107,6 @@ public:
     explicit TSaleSumSaleman(QObject* owner = nullptr);
     TField* SalemanIdFld;
     TField* SalemanNameFld;
-
-protected:
-    void LoadObjects() override;
-    TField* CordsKey() const override { return m_cords->SalemanIdFld; }
-    TField* KeyField() const override { return SalemanIdFld; }
-    TField* NameField() const override { return SalemanNameFld; }
 };
 
 // By warehouse: HouseId, HouseName "仓库".
@@ -159,49 +116,6 @@ public:
     explicit TSaleSumHouse(QObject* owner = nullptr);
     TField* HouseIdFld;
     TField* HouseNameFld;
-
-protected:
-    void LoadObjects() override;
-    TField* CordsKey() const override { return m_cords->HouseIdFld; }
-    TField* KeyField() const override { return HouseIdFld; }
-    TField* NameField() const override { return HouseNameFld; }
-};
-
-// By goods item: WareId, WareCode "货号", the goods labels, WareUnit "单位", QtyTot "合计|数量",
-// PriceAvg "合计|平均单价" (kept from the last line that left a quantity).
-class TSaleSumWare : public TSaleSumView {
-    Q_OBJECT
-public:
-    explicit TSaleSumWare(QObject* owner = nullptr);
-    TField* WareIdFld;
-    TField* WareCodeFld;
-    TField* WareNameFld;
-    TField* WarePartNoFld;
-    TField* WareBrandFld;
-    TField* WarePackageFld;
-    TField* WareUnitFld;
-
-protected:
-    void LoadObjects() override;
-    TField* CordsKey() const override { return m_cords->WareIdFld; }
-    TField* KeyField() const override { return WareIdFld; }
-    TField* NameField() const override { return WareNameFld; }
-};
-
-// By goods category: WarecataId, WarecataCode, WarecataName "类别" (keyed by the code).
-class TSaleSumWarecata : public TSaleSumView {
-    Q_OBJECT
-public:
-    explicit TSaleSumWarecata(QObject* owner = nullptr);
-    TField* WarecataIdFld;
-    TField* WarecataCodeFld;
-    TField* WarecataNameFld;
-
-protected:
-    void LoadObjects() override;
-    TField* CordsKey() const override { return m_cords->WarecataCodeFld; }
-    TField* KeyField() const override { return WarecataCodeFld; }
-    TField* NameField() const override { return WarecataNameFld; }
 };
 
 // By the client's district: DistId, DistCode, DistName "地区" (keyed by the code).
@@ -212,26 +126,14 @@ public:
     TField* DistIdFld;
     TField* DistCodeFld;
     TField* DistNameFld;
-
-protected:
-    void LoadObjects() override;
-    TField* CordsKey() const override { return m_cords->DistCodeFld; }
-    TField* KeyField() const override { return DistCodeFld; }
-    TField* NameField() const override { return DistNameFld; }
 };
 
-// By year: Year "年份".
-class TSaleSumYear : public TSaleSumView {
-    Q_OBJECT
-public:
-    explicit TSaleSumYear(QObject* owner = nullptr);
-    TField* YearFld;
-
-protected:
-    std::vector<TSumLine> ReadLines() override;
-    TField* CordsKey() const override { return m_cords->BizDateFld; }
-    TField* KeyField() const override { return YearFld; }
-};
+// By goods item; PriceAvg "合计|平均单价" keeps the last average that left a quantity.
+using TSaleSumWare = TTradeSumWare<TSaleSumView>;
+// By goods category.
+using TSaleSumWarecata = TTradeSumWarecata<TSaleSumView>;
+// By year.
+using TSaleSumYear = TTradeSumYear<TSaleSumView>;
 
 // The five reports of the sales reports window, in the order of its list.
 const QList<TTradeReport>& SaleReports();

@@ -331,17 +331,22 @@ void TBillFrm::UpdateStatus()
     m_code->setText(s.Code.isEmpty() ? QString() : QStringLiteral("单号: %1").arg(s.Code));
 }
 
-void TBillFrm::ShowCurrent()
+void TBillFrm::Fill(const std::function<void()>& show)
 {
-    m_shown = m_keeper->Stamp();
     m_loading = true;
     try {
-        ShowBill();
+        show();
     } catch (...) {
         m_loading = false;
         throw;
     }
     m_loading = false;
+}
+
+void TBillFrm::ShowCurrent()
+{
+    m_shown = m_keeper->Stamp();
+    Fill([this] { ShowBill(); });
     for (const TRequired& r : m_required)
         r.Label->setPalette(QPalette());
     m_missing.clear();
@@ -354,14 +359,7 @@ void TBillFrm::ShowClosed()
 {
     m_keeper->Clear();
     m_shown = TBillIdentity();
-    m_loading = true;
-    try {
-        ShowBill();
-    } catch (...) {
-        m_loading = false;
-        throw;
-    }
-    m_loading = false;
+    Fill([this] { ShowBill(); });
     UpdateStatus();
     SetMode(TBillMode::Closed);
     AfterShow();
@@ -396,39 +394,17 @@ bool TBillFrm::OpenBill(int id)
 
 // ---------------------------------------------------------------- actions
 
-void TBillFrm::New()
-{
-    CheckRight(m_info.NewRight);
-    m_shown = TBillIdentity();
-    m_shown.Billman = CurrentOperator().LoginId;
-    m_shown.BillTime = Database().ServerNow();
-    m_loading = true;
-    try {
-        ShowNewBill(false);
-    } catch (...) {
-        m_loading = false;
-        throw;
-    }
-    m_loading = false;
-    UpdateStatus();
-    SetMode(TBillMode::New);
-    AfterShow();
-}
+void TBillFrm::New() { StartNew(false); }
 
-void TBillFrm::Copy()
+void TBillFrm::Copy() { StartNew(true); }
+
+void TBillFrm::StartNew(bool copy)
 {
     CheckRight(m_info.NewRight);
     m_shown = TBillIdentity();
     m_shown.Billman = CurrentOperator().LoginId;
     m_shown.BillTime = Database().ServerNow();
-    m_loading = true;
-    try {
-        ShowNewBill(true);
-    } catch (...) {
-        m_loading = false;
-        throw;
-    }
-    m_loading = false;
+    Fill([this, copy] { ShowNewBill(copy); });
     UpdateStatus();
     SetMode(TBillMode::New);
     AfterShow();

@@ -222,6 +222,10 @@ private:
     void BuildFrame();
     void LoadAndShow(int id);
     void ShowClosed();
+    // 新增 and 复制: an empty bill or a copy of the current one, made by the operator now.
+    void StartNew(bool copy);
+    // Runs show with Loading() set, so that filling the controls is no operator change.
+    void Fill(const std::function<void()>& show);
     bool CheckHeader();
     void UpdateStatus();
     void ApplyEnableRules();

@@ -41,21 +41,25 @@ namespace {
 void Describe(QObject* set, QList<TField*>& sums, TField*& billId, TDataSet*& data, TTradeCondition*& condition, std::function<int()>& open,
               TTradeGathering*& gathering)
 {
-    if (auto* s = qobject_cast<TTradeDetails*>(set)) {
+    // What every kind has alike: its rows, its condition and how it runs.
+    const auto common = [&](auto* s) {
         data = s->DataSet(), condition = s->TradeCondition(), open = [s] { return s->OpenWhere(); };
+    };
+    if (auto* s = qobject_cast<TTradeDetails*>(set)) {
+        common(s);
         billId = s->IdFld;
         sums = {s->QtyFld, s->FundFld};
     } else if (auto* s = qobject_cast<TTradeBillSums*>(set)) {
-        data = s->DataSet(), condition = s->TradeCondition(), open = [s] { return s->OpenWhere(); };
+        common(s);
         billId = s->IdFld;
         sums = {s->QtyFld, s->FundFld, s->BillFundFld, s->CostFld, s->ProfitFld};
     } else if (auto* s = qobject_cast<TTradeGathering*>(set)) {
-        data = s->DataSet(), condition = s->TradeCondition(), open = [s] { return s->OpenWhere(); };
+        common(s);
         billId = s->BillIdFld;
         gathering = s;
         sums = {s->QtytFld, s->ShldFundFld, s->XianJieFundFld, s->SettledFundFld, s->DiscountFundFld, s->BalanceFundFld};
     } else if (auto* s = qobject_cast<TTradeObjSums*>(set)) {
-        data = s->DataSet(), condition = s->TradeCondition(), open = [s] { return s->OpenWhere(); };
+        common(s);
         sums = {s->QtyFld, s->FundFld, s->CostFld, s->ProfitFld};
     }
     sums.removeAll(nullptr);
@@ -213,26 +217,17 @@ void TTradeReportsFrm::ShowMenu()
         page->Grid->PopupButtonClick(m_menu);
 }
 
-TqdDBGrid* TTradeReportsFrm::Grid(int index) const
+template <class T>
+T* TTradeReportsFrm::FromPage(int index, T* TPage::*member) const
 {
     TPage* p = Page(index);
-    return p ? p->Grid : nullptr;
+    return p ? p->*member : nullptr;
 }
 
-TDataSet* TTradeReportsFrm::Data(int index) const
-{
-    TPage* p = Page(index);
-    return p ? p->Data : nullptr;
-}
+TqdDBGrid* TTradeReportsFrm::Grid(int index) const { return FromPage(index, &TPage::Grid); }
 
-TTradeCondition* TTradeReportsFrm::ReportCondition(int index) const
-{
-    TPage* p = Page(index);
-    return p ? p->Condition : nullptr;
-}
+TDataSet* TTradeReportsFrm::Data(int index) const { return FromPage(index, &TPage::Data); }
 
-QObject* TTradeReportsFrm::ReportSet(int index) const
-{
-    TPage* p = Page(index);
-    return p ? p->Set : nullptr;
-}
+TTradeCondition* TTradeReportsFrm::ReportCondition(int index) const { return FromPage(index, &TPage::Condition); }
+
+QObject* TTradeReportsFrm::ReportSet(int index) const { return FromPage(index, &TPage::Set); }

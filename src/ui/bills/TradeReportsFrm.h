@@ -87,6 +87,9 @@ private:
     struct TPage;
     TPage* Page(int index) const;
     TPage& MakePage(int index);
+    // A part of page index; null before the report was first chosen.
+    template <class T>
+    T* FromPage(int index, T* TPage::*member) const;
 
     TTradeReportsDesc m_desc;
     std::vector<std::unique_ptr<TPage>> m_pages;
