@@ -7,12 +7,54 @@
 #include <QSqlQuery>
 
 namespace {
-const QString kUpdateCost = QStringLiteral("update saledl set Cost=:Cost where dlId=:dlId");
+// Carrying forward writes a cost for most sales lines and a layer for every goods item of every
+// warehouse: hundreds of thousands of rows. One statement per row costs a round trip each on a
+// server, so the rows are gathered and written a few hundred at a time. Only numbers go into
+// these statements.
+constexpr int kBatchRows = 500;
 
-bool WriteCost(int dlId, double cost)
-{
-    return BillExec(kUpdateCost, {{QStringLiteral("Cost"), cost}, {QStringLiteral("dlId"), dlId}}) == 1;
-}
+QString Number(double v) { return QString::number(v, 'g', 17); }
+
+class TCostWriter {
+public:
+    void Add(int dlId, double cost)
+    {
+        m_rows << QStringLiteral("(%1,%2)").arg(dlId).arg(Number(cost));
+        if (m_rows.size() >= kBatchRows)
+            Flush();
+    }
+    void Flush()
+    {
+        if (m_rows.isEmpty())
+            return;
+        BillExec(QStringLiteral("update saledl set Cost=v.column2 from (values %1) as v where saledl.dlId=v.column1")
+                     .arg(m_rows.join(u',')));
+        m_rows.clear();
+    }
+
+private:
+    QStringList m_rows;
+};
+
+class TLayerWriter {
+public:
+    void Add(int carryId, int house, int wareId, double qty, double price, int layerNo)
+    {
+        m_rows << QStringLiteral("(%1,%2,%3,%4,%5,%6)").arg(carryId).arg(house).arg(wareId).arg(Number(qty), Number(price)).arg(layerNo);
+        if (m_rows.size() >= kBatchRows)
+            Flush();
+    }
+    void Flush()
+    {
+        if (m_rows.isEmpty())
+            return;
+        BillExec(QStringLiteral("insert into carrystock (MastId, HouseId, WareId, Qty, Price, LayerNo)values%1").arg(m_rows.join(u',')));
+        m_rows.clear();
+    }
+
+private:
+    QStringList m_rows;
+};
 } // namespace
 
 TStockCarrier::TStockCarrier(QObject* owner) : TCostCalc(owner) {}
@@ -21,8 +63,8 @@ QDate TStockCarrier::LastCarryDate() { return ::LastCarryDate(); }
 
 void TStockCarrier::RowCosted(const TMoveRow& row, const TRowCost& cost)
 {
-    if (row.IsSale && cost.Cost != row.Cost)
-        WriteCost(row.DetailId, cost.Cost);
+    if (row.IsSale && cost.Cost != row.Cost && m_writeCost)
+        m_writeCost(row.DetailId, cost.Cost);
 }
 
 void TStockCarrier::CarryForward(const QDate& endDate)
@@ -49,22 +91,20 @@ void TStockCarrier::CarryForward(const QDate& endDate)
     const int carryId = db.NewId(QStringLiteral("carry"));
     BillExec(QStringLiteral("insert into carry(Id, EndDate)values(:Id, :EndDate)"),
              {{QStringLiteral("Id"), carryId}, {QStringLiteral("EndDate"), endDate}});
-    const QString insertLayer =
-        QStringLiteral("insert into carrystock (MastId, HouseId, WareId, Qty, Price, LayerNo)values(:MastId, :HouseId, :WareId, :Qty, :Price, :LayerNo)");
+    TCostWriter costs;
+    m_writeCost = [&costs](int dlId, double cost) { costs.Add(dlId, cost); };
+    struct TReset {
+        std::function<void(int, double)>& Slot;
+        ~TReset() { Slot = nullptr; }
+    } reset{m_writeCost};
+    TLayerWriter layers;
     int layerNo = 0;
     for (int house : houses) {
         LoadHouseMoves(house, endDate);
         for (int i = 0; i < wares.size(); ++i) {
             const auto& [wareId, costId] = wares[i];
             CalcWare(house, wareId, costId);
-            auto write = [&](double qty, double price) {
-                BillExec(insertLayer, {{QStringLiteral("MastId"), carryId},
-                                       {QStringLiteral("HouseId"), house},
-                                       {QStringLiteral("WareId"), wareId},
-                                       {QStringLiteral("Qty"), qty},
-                                       {QStringLiteral("Price"), price},
-                                       {QStringLiteral("LayerNo"), ++layerNo}});
-            };
+            auto write = [&](double qty, double price) { layers.Add(carryId, house, wareId, qty, price, ++layerNo); };
             // In the order of the layers: FIFO and LIFO read them back oldest first.
             for (const TCostLayer& l : Layers())
                 write(l.StockQty, l.InPrice);
@@ -74,6 +114,8 @@ void TStockCarrier::CarryForward(const QDate& endDate)
             Progress(int(wares.size()), i + 1);
         }
     }
+    costs.Flush();
+    layers.Flush();
     InoutSet().Clear();
     tr.Commit();
 }
@@ -110,7 +152,11 @@ void FillMissingSaleCosts(const TCostUpdate& progress)
         return;
     TStatementCacheScope cache(Database());
     TCostCalc calc;
-    calc.OnCostUpdate = [](int dlId, double cost) { return WriteCost(dlId, cost); };
+    TCostWriter costs;
+    calc.OnCostUpdate = [&costs](int dlId, double cost) {
+        costs.Add(dlId, cost);
+        return true;
+    };
     int position = 0;
     int i = 0;
     while (i < count) {
@@ -124,6 +170,7 @@ void FillMissingSaleCosts(const TCostUpdate& progress)
             if (progress)
                 progress(count, position);
         }
+        costs.Flush();
         tr.Commit();
     }
 }

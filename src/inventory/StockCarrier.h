@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+#include <functional>
+
 class TStockCarrier : public TCostCalc {
     Q_OBJECT
 public:
@@ -30,6 +32,8 @@ protected:
 
 private:
     int m_removed = 0;
+    // Where CarryForward gathers the sales costs it writes.
+    std::function<void(int saledlId, double cost)> m_writeCost;
 };
 
 // Recomputes the sales costs of every warehouse and goods item that has a sales line without

@@ -134,6 +134,27 @@ TEST_P(CarryTest, CarryWritesSalesCostsAndFillCompletesThem)
     Q_UNUSED(early);
 }
 
+TEST_P(CarryTest, CostsAndLayersBeyondOneWrittenBatch)
+{
+    // More sales costs and layers than one statement carries: every row lands once, in order.
+    AddWare(90, 2); // first in, first out: every purchase line stays a layer of its own
+    QVector<TLine> buys;
+    for (int i = 1; i <= 1203; ++i)
+        buys.append({90, 2, double(i)});
+    Buy(D(2024, 1, 2), 1, buys);
+    QVector<TLine> sales;
+    for (int i = 0; i < 1203; ++i)
+        sales.append({90, 1, 5000});
+    Sell(D(2024, 1, 10), 1, sales);
+    TStockCarrier().CarryForward(D(2024, 1, 31));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from saledl where Cost is not null")), 1203);
+    // The first 601 layers are sold whole, the 602nd halfway: 1 + 1 + 2 + 2 + ... by price.
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from carrystock where WareId=90")), 602);
+    EXPECT_EQ(Rows(QStringLiteral("select min(Price) from carrystock where WareId=90")), 602);
+    EXPECT_EQ(Rows(QStringLiteral("select Qty from carrystock where WareId=90 and Price=602")), 1);
+    EXPECT_EQ(Rows(QStringLiteral("select Price from carrystock where WareId=90 order by LayerNo desc limit 1")), 1203);
+}
+
 TEST_P(CarryTest, PurchaseOnTheCarryDateNeedsTheCarryUndone)
 {
     Buy(D(2024, 1, 5), 1, {{3, 5, 10}});
