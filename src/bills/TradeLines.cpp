@@ -19,7 +19,7 @@ void TradeLines::Read(const QSqlQuery& d, RTradeLine& l)
     l.Fund1 = RoundMoney(l.Qty * l.Price1);
 }
 
-TTradeDlSet::TTradeDlSet(QObject* owner, const TWidths& w, const QString& fundLabel) : TQdClientDataSet(owner)
+TTradeDlSet::TTradeDlSet(QObject* owner, const TWidths& w, const QString& fundLabel) : TStoredDlSet(owner)
 {
     dlIdFld = AddField(TFieldKind::Integer, QStringLiteral("dlId"), false, QStringLiteral("dlId"));
     MastIdFld = AddField(TFieldKind::Integer, QStringLiteral("MastId"), false, QStringLiteral("MastId"));
@@ -43,36 +43,13 @@ TTradeDlSet::TTradeDlSet(QObject* owner, const TWidths& w, const QString& fundLa
 
 void TTradeDlSet::ReadCommon(RTradeLine& l)
 {
-    l.dlId = dlIdFld->AsInteger();
-    l.MastId = MastIdFld->AsInteger();
-    Ware.Read(l);
-    l.Color = ColorFld->AsString();
-    l.Size = SizeFld->AsString();
-    l.Qty = QtyFld->AsFloat();
-    l.Price = PriceFld->AsFloat();
-    l.Fund = FundFld->AsFloat();
+    ReadStored(l);
     l.Price1 = Price1Fld->AsFloat();
     l.Fund1 = Fund1Fld->AsFloat();
-    l.dlNote = dlNoteFld->AsString();
-    const int key = SizeKeyFld->AsInteger();
-    if (key > 0 && key <= m_sizes.size())
-        l.Sizes = m_sizes[key - 1];
 }
 
 void TTradeDlSet::WriteCommon(const RTradeLine& l)
 {
-    dlIdFld->SetValue(l.dlId);
-    MastIdFld->SetValue(l.MastId);
-    Ware.Write(l);
-    ColorFld->SetValue(l.Color);
-    SizeFld->SetValue(l.Size);
-    QtyFld->SetValue(l.Qty);
-    PriceFld->SetValue(l.Price);
-    FundFld->SetValue(l.Fund);
+    WriteStored(l);
     Price1Fld->SetValue(l.Price1);
-    dlNoteFld->SetValue(l.dlNote);
-    if (!l.Sizes.isEmpty()) {
-        m_sizes.append(l.Sizes);
-        SizeKeyFld->SetValue(int(m_sizes.size()));
-    }
 }

@@ -47,22 +47,70 @@ void Read(const QSqlQuery& d, RTradeLine& l);
 QSqlQuery Select(const QString& lineTable, int mastId);
 } // namespace TradeLines
 
+// An in-memory set of bill lines: the columns every kind of line has, and the size entries kept
+// beside the rows (SizeKey numbers them). Each kind of set declares its fields in its own order.
+template <class Size>
+class TStoredDlSet : public TQdClientDataSet {
+public:
+    using TQdClientDataSet::TQdClientDataSet;
+
+    TField* dlIdFld = nullptr;
+    TField* MastIdFld = nullptr;
+    TLineWareFields Ware;
+    TField* ColorFld = nullptr;
+    TField* SizeFld = nullptr;
+    TField* QtyFld = nullptr;
+    TField* PriceFld = nullptr;
+    TField* FundFld = nullptr;
+    TField* dlNoteFld = nullptr;
+    TField* SizeKeyFld = nullptr; // hidden: which size entries belong to the line
+
+protected:
+    // The current row's shared columns into l.
+    template <class Line>
+    void ReadStored(Line& l) const
+    {
+        l.dlId = dlIdFld->AsInteger();
+        l.MastId = MastIdFld->AsInteger();
+        Ware.Read(l);
+        l.Color = ColorFld->AsString();
+        l.Size = SizeFld->AsString();
+        l.Qty = QtyFld->AsFloat();
+        l.Price = PriceFld->AsFloat();
+        l.Fund = FundFld->AsFloat();
+        l.dlNote = dlNoteFld->AsString();
+        const int key = SizeKeyFld->AsInteger();
+        if (key > 0 && key <= m_sizes.size())
+            l.Sizes = m_sizes[key - 1];
+    }
+    // l's shared columns into the row being appended.
+    template <class Line>
+    void WriteStored(const Line& l)
+    {
+        dlIdFld->SetValue(l.dlId);
+        MastIdFld->SetValue(l.MastId);
+        Ware.Write(l);
+        ColorFld->SetValue(l.Color);
+        SizeFld->SetValue(l.Size);
+        QtyFld->SetValue(l.Qty);
+        PriceFld->SetValue(l.Price);
+        FundFld->SetValue(l.Fund);
+        dlNoteFld->SetValue(l.dlNote);
+        if (!l.Sizes.isEmpty()) {
+            m_sizes.append(l.Sizes);
+            SizeKeyFld->SetValue(int(m_sizes.size()));
+        }
+    }
+
+    QVector<QVector<Size>> m_sizes;
+};
+
 // The in-memory lines of a purchase or sales bill.
-class TTradeDlSet : public TQdClientDataSet {
+class TTradeDlSet : public TStoredDlSet<RDlSize> {
     Q_OBJECT
 public:
-    TField* dlIdFld;
-    TField* MastIdFld;
-    TLineWareFields Ware;
-    TField* ColorFld;
-    TField* SizeFld;
-    TField* QtyFld;
-    TField* PriceFld;
-    TField* FundFld;
     TField* Price1Fld;
     TField* Fund1Fld;
-    TField* dlNoteFld;
-    TField* SizeKeyFld; // hidden: which size entries belong to the line
 
 protected:
     struct TWidths {
@@ -85,9 +133,6 @@ protected:
         m_sizes.clear();
         WriteAllLines(m_ds, lines, [this](const Line& l, int) { WriteCommon(l); });
     }
-
-private:
-    QVector<QVector<RDlSize>> m_sizes;
 };
 
 template <class Line, class Extra>

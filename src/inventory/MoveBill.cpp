@@ -123,7 +123,7 @@ bool TMoveBill::LastId(int& id) { return BillStore::LastId(T, id); }
 
 // ---- TMovedlSet --------------------------------------------------------------------------
 
-TMovedlSet::TMovedlSet(QObject* owner) : TQdClientDataSet(owner)
+TMovedlSet::TMovedlSet(QObject* owner) : TStoredDlSet(owner)
 {
     dlIdFld = AddField(TFieldKind::Integer, QStringLiteral("dlId"), false, QStringLiteral("dlId"));
     MastIdFld = AddField(TFieldKind::Integer, QStringLiteral("MastId"), false, QStringLiteral("MastId"));
@@ -143,37 +143,11 @@ TMovedlSet::TMovedlSet(QObject* owner) : TQdClientDataSet(owner)
 
 RMovedls TMovedlSet::AsDatas()
 {
-    return ReadAllLines<RMovedl>(m_ds, [this](RMovedl& l) {
-        l.dlId = dlIdFld->AsInteger();
-        l.MastId = MastIdFld->AsInteger();
-        Ware.Read(l);
-        l.Color = ColorFld->AsString();
-        l.Size = SizeFld->AsString();
-        l.Qty = QtyFld->AsFloat();
-        l.Price = PriceFld->AsFloat();
-        l.Fund = FundFld->AsFloat();
-        l.dlNote = dlNoteFld->AsString();
-        const int key = SizeKeyFld->AsInteger();
-        if (key > 0 && key <= m_sizes.size())
-            l.Sizes = m_sizes[key - 1];
-    });
+    return ReadAllLines<RMovedl>(m_ds, [this](RMovedl& l) { ReadStored(l); });
 }
 
 void TMovedlSet::SetAsDatas(const RMovedls& lines)
 {
     m_sizes.clear();
-    WriteAllLines(m_ds, lines, [this](const RMovedl& l, int) {
-        dlIdFld->SetValue(l.dlId);
-        MastIdFld->SetValue(l.MastId);
-        Ware.Write(l);
-        ColorFld->SetValue(l.Color);
-        SizeFld->SetValue(l.Size);
-        QtyFld->SetValue(l.Qty);
-        PriceFld->SetValue(l.Price);
-        dlNoteFld->SetValue(l.dlNote);
-        if (!l.Sizes.isEmpty()) {
-            m_sizes.append(l.Sizes);
-            SizeKeyFld->SetValue(int(m_sizes.size()));
-        }
-    });
+    WriteAllLines(m_ds, lines, [this](const RMovedl& l, int) { WriteStored(l); });
 }

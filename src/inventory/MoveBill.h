@@ -2,6 +2,7 @@
 // The transfer bill (调拨单): goods leave the issuing warehouse (OutId) and enter the receiving
 // one (InId); the line price carries the cost from one to the other.
 #include "bills/BillCore.h"
+#include "bills/TradeLines.h"
 #include "data/RecordSet.h"
 
 #include <QDate>
@@ -60,24 +61,10 @@ public:
     static bool LastId(int& id);
 };
 
-class TMovedlSet : public TQdClientDataSet {
+class TMovedlSet : public TStoredDlSet<RMovedlSize> {
     Q_OBJECT
 public:
     explicit TMovedlSet(QObject* owner = nullptr);
     RMovedls AsDatas();
     void SetAsDatas(const RMovedls& lines);
-
-    TField* dlIdFld;
-    TField* MastIdFld;
-    TLineWareFields Ware;
-    TField* ColorFld;
-    TField* SizeFld;
-    TField* QtyFld;
-    TField* PriceFld;
-    TField* FundFld;
-    TField* dlNoteFld;
-    TField* SizeKeyFld;
-
-private:
-    QVector<QVector<RMovedlSize>> m_sizes;
 };

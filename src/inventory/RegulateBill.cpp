@@ -151,7 +151,7 @@ bool TRegulateBill::LastId(int& id) { return BillStore::LastId(T, id); }
 
 // ---- TRegulatedlSet ------------------------------------------------------------------------
 
-TRegulatedlSet::TRegulatedlSet(QObject* owner) : TQdClientDataSet(owner), m_qty(new TWareQtyCalc(this))
+TRegulatedlSet::TRegulatedlSet(QObject* owner) : TStoredDlSet(owner), m_qty(new TWareQtyCalc(this))
 {
     dlIdFld = AddField(TFieldKind::Integer, QStringLiteral("dlId"), false, QStringLiteral("dlId"));
     MastIdFld = AddField(TFieldKind::Integer, QStringLiteral("MastId"), false, QStringLiteral("MastId"));
@@ -196,20 +196,9 @@ void TRegulatedlSet::Recalculate()
 RRegulatedls TRegulatedlSet::AsDatas()
 {
     return ReadAllLines<RRegulatedl>(m_ds, [this](RRegulatedl& l) {
-        l.dlId = dlIdFld->AsInteger();
-        l.MastId = MastIdFld->AsInteger();
-        Ware.Read(l);
-        l.Color = ColorFld->AsString();
-        l.Size = SizeFld->AsString();
+        ReadStored(l);
         l.BookQty = BookQtyFld->AsFloat();
         l.ReguQty = ReguQtyFld->AsFloat();
-        l.Qty = QtyFld->AsFloat();
-        l.Price = PriceFld->AsFloat();
-        l.Fund = FundFld->AsFloat();
-        l.dlNote = dlNoteFld->AsString();
-        const int key = SizeKeyFld->AsInteger();
-        if (key > 0 && key <= m_sizes.size())
-            l.Sizes = m_sizes[key - 1];
     });
 }
 
@@ -220,21 +209,9 @@ void TRegulatedlSet::SetAsDatas(const RRegulatedls& lines)
     m_loading = true;
     try {
         WriteAllLines(m_ds, lines, [this](const RRegulatedl& l, int) {
-            dlIdFld->SetValue(l.dlId);
-            MastIdFld->SetValue(l.MastId);
-            Ware.Write(l);
-            ColorFld->SetValue(l.Color);
-            SizeFld->SetValue(l.Size);
             BookQtyFld->SetValue(l.BookQty);
             ReguQtyFld->SetValue(l.ReguQty);
-            QtyFld->SetValue(l.Qty);
-            PriceFld->SetValue(l.Price);
-            FundFld->SetValue(l.Fund);
-            dlNoteFld->SetValue(l.dlNote);
-            if (!l.Sizes.isEmpty()) {
-                m_sizes.append(l.Sizes);
-                SizeKeyFld->SetValue(int(m_sizes.size()));
-            }
+            WriteStored(l);
         });
     } catch (...) {
         m_loading = false;

@@ -2,6 +2,7 @@
 // The stock-count bill (盘点单): per counted goods item the book quantity, the counted quantity
 // and their difference; only the difference moves stock.
 #include "bills/BillCore.h"
+#include "bills/TradeLines.h"
 #include "data/RecordSet.h"
 
 #include <QDate>
@@ -70,7 +71,7 @@ class TWareQtyCalc;
 
 // The lines of the count being edited. Posting a line recomputes its book quantity in the
 // bill's warehouse up to the bill date, its difference and its amount.
-class TRegulatedlSet : public TQdClientDataSet {
+class TRegulatedlSet : public TStoredDlSet<RRegudlSize> {
     Q_OBJECT
 public:
     explicit TRegulatedlSet(QObject* owner = nullptr);
@@ -83,22 +84,11 @@ public:
     int HouseId = 0;
     QDate BizDate;
 
-    TField* dlIdFld;
-    TField* MastIdFld;
-    TLineWareFields Ware;
-    TField* ColorFld;
-    TField* SizeFld;
     TField* BookQtyFld;
     TField* ReguQtyFld;
-    TField* QtyFld;
-    TField* PriceFld;
-    TField* FundFld;
-    TField* dlNoteFld;
-    TField* SizeKeyFld;
 
 private:
     void Recalculate();
-    QVector<QVector<RRegudlSize>> m_sizes;
     TWareQtyCalc* m_qty;
     bool m_loading = false;
 };
