@@ -3,10 +3,18 @@
 #include "bills/BillConditions.h"
 
 namespace {
-void GoodsConditions(TConditionText& t, const QString& lines, TField* code, TField* lookId, TField* name)
+// The clauses transfers and counts share, after their own warehouse clauses: dates, handler,
+// number, note, and the goods of their lines.
+template <class Condition>
+void StockBillConditions(TConditionText& t, const Condition* c, const QString& lines)
 {
-    for (const auto& [f, column] :
-         {std::pair{code, QStringLiteral("Code")}, std::pair{lookId, QStringLiteral("LookId")}, std::pair{name, QStringLiteral("Name")}})
+    t.DateFrom(c->BeginDateFld, QStringLiteral("m.BizDate"));
+    t.DateTo(c->EndDateFld, QStringLiteral("m.BizDate"));
+    t.Id(c->HandmanIdFld, QStringLiteral("m.HandmanId=%1"));
+    t.Contains(c->BillCodeFld, {QStringLiteral("m.Code")});
+    t.Contains(c->NoteXFld, {QStringLiteral("m.[Note]")});
+    for (const auto& [f, column] : {std::pair{c->WareCodeFld, QStringLiteral("Code")}, std::pair{c->WareLookIdFld, QStringLiteral("LookId")},
+                                    std::pair{c->WareNameFld, QStringLiteral("Name")}})
         t.Contains(f, {column},
                    QStringLiteral("m.Id in (select MastId from %2 where WareId in (select Id from ware where %1) group by MastId)")
                        .replace(QStringLiteral("%2"), lines));
@@ -55,12 +63,7 @@ TConditionText MoveConditions(const TMoveCondition* c)
     t.NullableId(c->BillIdFld, QStringLiteral("m.Id=%1"));
     t.Id(c->InHouseIdFld, QStringLiteral("m.InId=%1"));
     t.Id(c->OutHouseIdFld, QStringLiteral("m.OutId=%1"));
-    t.DateFrom(c->BeginDateFld, QStringLiteral("m.BizDate"));
-    t.DateTo(c->EndDateFld, QStringLiteral("m.BizDate"));
-    t.Id(c->HandmanIdFld, QStringLiteral("m.HandmanId=%1"));
-    t.Contains(c->BillCodeFld, {QStringLiteral("m.Code")});
-    t.Contains(c->NoteXFld, {QStringLiteral("m.[Note]")});
-    GoodsConditions(t, QStringLiteral("movedl"), c->WareCodeFld, c->WareLookIdFld, c->WareNameFld);
+    StockBillConditions(t, c, QStringLiteral("movedl"));
     return t;
 }
 } // namespace
@@ -117,12 +120,7 @@ TConditionText RegulateConditions(const TReguCondition* c)
     TConditionText t;
     t.NullableId(c->BillIdFld, QStringLiteral("m.Id=%1"));
     t.Id(c->HouseIdFld, QStringLiteral("m.HouseId=%1"));
-    t.DateFrom(c->BeginDateFld, QStringLiteral("m.BizDate"));
-    t.DateTo(c->EndDateFld, QStringLiteral("m.BizDate"));
-    t.Id(c->HandmanIdFld, QStringLiteral("m.HandmanId=%1"));
-    t.Contains(c->BillCodeFld, {QStringLiteral("m.Code")});
-    t.Contains(c->NoteXFld, {QStringLiteral("m.[Note]")});
-    GoodsConditions(t, QStringLiteral("regulatedl"), c->WareCodeFld, c->WareLookIdFld, c->WareNameFld);
+    StockBillConditions(t, c, QStringLiteral("regulatedl"));
     return t;
 }
 } // namespace
