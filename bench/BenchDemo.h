@@ -3,13 +3,13 @@
 // file and reused. LZJXC_BENCH_DB names the file (default /tmp/lzjxc-bench-<lines>-1.db),
 // LZJXC_BENCH_LINES the line count.
 #include "core/AppInfo.h"
-#include "core/NewDatabase.h"
+#include "setup/NewDatabase.h"
 #include "core/Operator.h"
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/Prompter.h"
 #include "data/Schema.h"
-#include "inventory/DemoData.h"
+#include "demo/DemoData.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/Prompter.h"
-#include "core/NewDatabase.h"
+#include "setup/NewDatabase.h"
 #include "data/Schema.h"
 
 #include <QCheckBox>

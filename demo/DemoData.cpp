@@ -1,7 +1,7 @@
 #include "DemoData.h"
 
-#include "MoveBill.h"
-#include "RegulateBill.h"
+#include "inventory/MoveBill.h"
+#include "inventory/RegulateBill.h"
 #include "bills/BillCore.h"
 #include "data/Errors.h"
 #include "data/Numbers.h"

@@ -1,0 +1,94 @@
+// Stock engine: stock list, cost layers, carry-forward and sales costs.
+#include "CliCommon.h"
+
+#include "core/AppInfo.h"
+#include "data/Errors.h"
+#include "data/Helpers.h"
+#include "inventory/CostCalc.h"
+#include "inventory/StockCarrier.h"
+#include "inventory/StockSet.h"
+
+#include <cstdio>
+
+namespace {
+int Stock(const TCliOptions& o)
+{
+    TBizSession session(o);
+    TStockSet stock;
+    stock.Where()->HouseIdFld->SetValue(int(o.Int(QStringLiteral("house"), true)));
+    const QDate date = o.Date(QStringLiteral("date"), false);
+    if (date.isValid())
+        stock.Where()->EndDateFld->SetValue(date);
+    stock.Where()->SortStringFld->SetValue(QStringLiteral("WareId"));
+    stock.Calculate();
+    const TGlobalOptions& g = GlobalOptions();
+    OutUtf8(QStringLiteral("WareId,WareCode,StockQty,AvgPrice,CostFund"));
+    TDataSet* ds = stock.DataSet();
+    for (int r = 0; r < ds->RecordCount(); ++r)
+        OutUtf8(QStringLiteral("%1,%2,%3,%4,%5")
+                    .arg(ds->ValueAt(r, stock.WareIdFld->Index()).toInt())
+                    .arg(CsvText(ds->ValueAt(r, stock.WareCodeFld->Index()).toString()),
+                         Plain(ds->ValueAt(r, stock.StockQtyFld->Index()).toDouble(), std::max(g.QtyDecimals, 6)),
+                         Plain(ds->ValueAt(r, stock.AvgPriceFld->Index()).toDouble(), std::max(g.PriceDecimals, 6)),
+                         Plain(ds->ValueAt(r, stock.CostFundFld->Index()).toDouble(), 4)));
+    std::fprintf(stderr, "用时 %f 秒\n", stock.ElapsedSeconds());
+    return 0;
+}
+
+int Layers(const TCliOptions& o)
+{
+    TBizSession session(o);
+    const int house = int(o.Int(QStringLiteral("house"), true));
+    const int ware = int(o.Int(QStringLiteral("ware"), true));
+    const QVariant costId = session.db.Scalar(QStringLiteral("select CostId from ware where Id=:Id"), {{QStringLiteral("Id"), ware}});
+    if (!costId.isValid())
+        throw EqdError(QStringLiteral("找不到货品 %1").arg(ware));
+    TCostCalc calc;
+    calc.LoadWareMoves(house, ware);
+    calc.CalcWare(house, ware, costId.toInt());
+    OutUtf8(QStringLiteral("StockQty,InPrice,CostFund"));
+    for (const TCostLayer& l : calc.Layers())
+        OutUtf8(QStringLiteral("%1,%2,%3").arg(Plain(l.StockQty, 6), Plain(l.InPrice, 6), Plain(l.CostFund, 4)));
+    return 0;
+}
+
+int Carry(const TCliOptions& o)
+{
+    TBizSession session(o);
+    const QDate date = o.Date(QStringLiteral("date"), true);
+    TStockCarrier carrier;
+    carrier.OnProgress = StderrProgress(QStringLiteral("结转"));
+    carrier.CarryForward(date);
+    Out(QStringLiteral("已结转至 %1.").arg(DateText(date)));
+    return 0;
+}
+
+int Uncarry(const TCliOptions& o)
+{
+    TBizSession session(o);
+    const QDate date = o.Date(QStringLiteral("date"), true);
+    TStockCarrier carrier;
+    carrier.UndoCarry(date);
+    Out(QStringLiteral("已删除 %1 个结转点.").arg(carrier.Removed()));
+    return 0;
+}
+
+int FillCosts(const TCliOptions& o)
+{
+    TBizSession session(o);
+    FillMissingSaleCosts(StderrProgress(QStringLiteral("销售成本")));
+    Out(QStringLiteral("销售成本已更新."));
+    return 0;
+}
+
+const TCliCommandRegistrar kStock(QStringLiteral("stock"),
+                                  QStringLiteral("  stock --house H [--date yyyy-mm-dd]  仓库的库存报表 (CSV)"), Stock);
+const TCliCommandRegistrar kLayers(QStringLiteral("layers"),
+                                   QStringLiteral("  layers --house H --ware W  货品在仓库中的当前成本层 (CSV)"), Layers);
+const TCliCommandRegistrar kCarry(QStringLiteral("carry"),
+                                  QStringLiteral("  carry --date yyyy-mm-dd    库存结转至该日并写入销售成本"), Carry);
+const TCliCommandRegistrar kUncarry(QStringLiteral("uncarry"),
+                                    QStringLiteral("  uncarry --date yyyy-mm-dd  反结转: 删除该日及以后的结转点"), Uncarry);
+const TCliCommandRegistrar kFillCosts(QStringLiteral("fill-costs"),
+                                      QStringLiteral("  fill-costs                 重新计算没有成本的销售明细的成本"), FillCosts);
+} // namespace
