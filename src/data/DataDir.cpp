@@ -52,12 +52,30 @@ QString DataDirectoryFor(const QString& programDir)
     return Ensure(userData + QStringLiteral("/lzjxc"));
 }
 
-QString DataDirectory()
+namespace {
+QString ProgramDirectory()
 {
-    const QString programDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                            : QDir::currentPath();
-    return DataDirectoryFor(programDir);
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
 }
+
+QString SharedFilesDirectory() { return Absolute(ProgramDirectory() + QStringLiteral("/../share/lzjxc")); }
+} // namespace
+
+bool IsPackageInstall()
+{
+    const QString programDir = ProgramDirectory();
+    return !QFileInfo::exists(programDir + QStringLiteral("/help")) && QFileInfo(SharedFilesDirectory()).isDir();
+}
+
+QString ProgramFilesDirectory()
+{
+    const QString env = qEnvironmentVariable("LZJXC_FILES_DIR");
+    if (!env.isEmpty())
+        return env;
+    return IsPackageInstall() ? SharedFilesDirectory() : ProgramDirectory();
+}
+
+QString DataDirectory() { return DataDirectoryFor(IsPackageInstall() ? QString() : ProgramDirectory()); }
 
 QString CfgIniPath() { return DataDirectory() + QStringLiteral("/cfg.ini"); }
 

@@ -14,6 +14,14 @@ QString DataDirectory();
 // DataDirectory() with programDir standing for the program's folder.
 QString DataDirectoryFor(const QString& programDir);
 
+// The folder of the files that travel with the program (help pages, pictures, example
+// workbooks): LZJXC_FILES_DIR when set; the program's own folder in a build tree or a portable
+// install (files beside the program); <prefix>/share/lzjxc when installed as a package.
+QString ProgramFilesDirectory();
+// True when the program runs from a package install (its files under <prefix>/share/lzjxc):
+// its folder is then never the data folder, even when it can be written (as root).
+bool IsPackageInstall();
+
 // DataDirectory()/cfg.ini
 QString CfgIniPath();
 // DataDirectory()/qdjxc32.db

@@ -1,4 +1,5 @@
 #include "Importer.h"
+#include "data/DataDir.h"
 
 #include "DictSets.h"
 #include "PartnerSet.h"
@@ -106,11 +107,7 @@ QString TImporter::ExampleFileName() const
     return {};
 }
 
-QString TImporter::ExampleDirectory()
-{
-    const QString env = qEnvironmentVariable("LZJXC_FILES_DIR");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() : env;
-}
+QString TImporter::ExampleDirectory() { return ProgramFilesDirectory(); }
 
 QString TImporter::ExamplePath() const { return QDir(ExampleDirectory()).filePath(ExampleFileName()); }
 

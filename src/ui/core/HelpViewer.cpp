@@ -1,4 +1,5 @@
 #include "HelpViewer.h"
+#include "data/DataDir.h"
 
 #include "Forms.h"
 #include "QtPrompter.h"
@@ -20,7 +21,7 @@ QString THelpViewerFrm::HelpDirectory()
     const QString env = qEnvironmentVariable("LZJXC_HELP_DIR");
     if (!env.isEmpty())
         return env;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/help");
+    return ProgramFilesDirectory() + QStringLiteral("/help");
 }
 
 THelpViewerFrm::THelpViewerFrm(QWidget* parent) : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this))

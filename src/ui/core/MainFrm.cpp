@@ -1,4 +1,5 @@
 #include "MainFrm.h"
+#include "data/DataDir.h"
 
 #include "AboutFrm.h"
 #include "CompanyFrm.h"
@@ -476,11 +477,7 @@ QWidget* TMainFrm::CreateCentral()
     return central;
 }
 
-QString TMainFrm::FilesDirectory()
-{
-    const QString env = qEnvironmentVariable("LZJXC_FILES_DIR");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() : env;
-}
+QString TMainFrm::FilesDirectory() { return ProgramFilesDirectory(); }
 
 // The maker's addresses: example.com is reserved for documentation, so nothing real is reached
 // until the firm that ships the program puts its own addresses here.

@@ -1,4 +1,5 @@
 #include "Splash.h"
+#include "data/DataDir.h"
 
 #include "core/AppInfo.h"
 
@@ -169,7 +170,7 @@ QPixmap TSplashFrm::DrawPicture()
 
 QPixmap TSplashFrm::Picture()
 {
-    const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("splash.png"));
+    const QString file = QDir(ProgramFilesDirectory()).filePath(QStringLiteral("splash.png"));
     if (QFileInfo::exists(file)) {
         QPixmap pm(file);
         if (!pm.isNull())
