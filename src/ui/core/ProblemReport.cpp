@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -77,4 +78,13 @@ bool TProblemReportFrm::SaveTo(const QString& path)
         return false;
     }
     return true;
+}
+
+void TProblemReportFrm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        ShowHelpTopic(HelpTopicOf(this));
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }

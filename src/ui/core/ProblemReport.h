@@ -13,6 +13,9 @@ public:
     // Writes the report as UTF-8 text; false (with a message) when the file cannot be written.
     bool SaveTo(const QString& path);
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     QPlainTextEdit* m_description;
     QString m_message;
