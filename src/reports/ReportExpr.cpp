@@ -394,11 +394,13 @@ private:
     {
         TDataSet* ds = m_data.FindDataSet(dsName);
         if (!ds) {
-            // "u" is the job's variables unless a data set carries that name
+            // "u" is the job's variables unless a data set carries that name; an unknown
+            // variable prints its own name, so a misspelt one shows on the paper
             if (dsName.compare(QStringLiteral("u"), Qt::CaseInsensitive) == 0) {
                 QString value;
                 if (m_data.FindVariable(fieldName, &value))
                     return {value, nullptr};
+                return {fieldName, nullptr};
             }
             return {};
         }

@@ -33,7 +33,8 @@
 //                 grow to wrapped cells), HeaderHeight the header row (0: no header row).
 //                 The items of a Table band are not printed.
 //   Summary       once, after everything else
-//   PageFooter    bottom of every page (a continuous page: right after the content)
+//   PageFooter    bottom of every page (a continuous page that grew longer than the paper:
+//                 right after the content)
 //
 // Text items hold text mixed with expressions in square brackets, e.g. "单号: [d0.Code]".
 // See ReportExpr.h for the expression language. "[[" prints a literal "[".

@@ -307,7 +307,9 @@ private:
         double bottom = m_y;
         if (footer && (pageNo > 1 || footer->Band->PrintOnFirstPage)) {
             TPlaced p = MakeBand(*footer, BaseState());
-            p.Y = Continuous() ? m_y : m_page.Height() - m_page.MarginBottom - p.Height;
+            // at the bottom of the paper; a continuous page that grew past it ends with the footer
+            const double atBottom = m_page.Height() - m_page.MarginBottom - p.Height;
+            p.Y = Continuous() ? std::max(m_y, atBottom) : atBottom;
             page.Placed.push_back(p);
             bottom = p.Y + p.Height;
         }
@@ -1241,7 +1243,10 @@ QStringList ExportPageImages(const TRenderedReport& report, const QString& path,
     const QString stem = fi.dir().filePath(fi.completeBaseName());
     for (int i = 0; i < report.PageCount(); ++i) {
         const QString file = report.PageCount() == 1 ? stem + u'.' + suffix : QStringLiteral("%1-%2.%3").arg(stem).arg(i + 1).arg(suffix);
-        if (!RenderPageImage(report, i, dpi, true).save(file))
+        // JPEG at a quality where thin table lines and small print stay sharp
+        const bool jpeg = suffix.compare(QStringLiteral("jpg"), Qt::CaseInsensitive) == 0 ||
+                          suffix.compare(QStringLiteral("jpeg"), Qt::CaseInsensitive) == 0;
+        if (!RenderPageImage(report, i, dpi, true).save(file, jpeg ? "JPEG" : nullptr, jpeg ? 92 : -1))
             return {};
         written << file;
     }

@@ -111,5 +111,6 @@ QImage RenderPageImage(const TRenderedReport& report, int pageIndex, double dpi 
 // Writes all pages to a PDF file; false with a message in error when the file cannot be written.
 bool ExportPdf(const TRenderedReport& report, const QString& path, const QString& title = QString(), QString* error = nullptr);
 // Writes every page as an image: path "name.png" gives name.png for one page, name-1.png,
-// name-2.png, ... for several. Returns the files written (empty on failure).
+// name-2.png, ... for several; "name.jpg" (or .jpeg) writes JPEG pictures the same way.
+// Returns the files written (empty on failure).
 QStringList ExportPageImages(const TRenderedReport& report, const QString& path, double dpi = 150);

@@ -43,6 +43,7 @@ TEST_F(ReportExprTest, TextsAndExpressions)
         {QStringLiteral("[d0.NoSuchField]|[d7.Code]"), QStringLiteral("|")},     // missing: empty, no error
         {QStringLiteral("[u_Company]"), QStringLiteral("岚舟商贸")},
         {QStringLiteral("[u.u_Company]"), QStringLiteral("岚舟商贸")},
+        {QStringLiteral("[u.u_Fax]|[U.ClientBalall]"), QStringLiteral("u_Fax|ClientBalall")}, // unknown in u: its name
         {QStringLiteral("[u_Tel]"), QStringLiteral(" ")},                         // empty variable: one space
         {QStringLiteral("[NoSuchVariable]"), QString()},
         {QStringLiteral("[Show1('name', 1)]"), QStringLiteral("1")},

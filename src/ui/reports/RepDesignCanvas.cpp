@@ -250,7 +250,16 @@ int TRepDesignCanvas::BandEdgeAt(const QPointF& px) const
     return -1;
 }
 
-double TRepDesignCanvas::Snap(double mm) const { return m_snap ? std::round(mm) : TRepDesignDoc::RoundMm(mm); }
+double TRepDesignCanvas::Snap(double mm) const
+{
+    return m_snap ? TRepDesignDoc::RoundMm(std::round(mm / m_gridStep) * m_gridStep) : TRepDesignDoc::RoundMm(mm);
+}
+
+void TRepDesignCanvas::SetGridStep(double mm)
+{
+    m_gridStep = std::clamp(mm, 0.5, 20.0);
+    update();
+}
 
 // ---------------------------------------------------------------- layout
 
@@ -268,11 +277,25 @@ void TRepDesignCanvas::Relayout()
     m_bandTop.clear();
     m_bandHeight.clear();
     double y = r.Page.MarginTop;
+    int footer = -1;
     for (const auto& b : r.Bands) {
         const double h = std::max(0.0, DesignHeight(*b));
+        if (b->Kind == TBandKind::PageFooter && footer < 0) {
+            // placed below, where it prints
+            footer = int(m_bandTop.size());
+            m_bandTop.push_back(0);
+            m_bandHeight.push_back(h);
+            continue;
+        }
         m_bandTop.push_back(y);
         m_bandHeight.push_back(h);
         y += h;
+    }
+    if (footer >= 0) {
+        // the page footer prints at the bottom of the paper, or after the bands when they reach further
+        const double h = m_bandHeight[size_t(footer)];
+        m_bandTop[size_t(footer)] = std::max(y, r.Page.Height() - r.Page.MarginBottom - h);
+        y = m_bandTop[size_t(footer)] + h;
     }
     m_sheet = QSizeF(r.Page.Width(), std::max(r.Page.Height(), y + r.Page.MarginBottom));
     if (r.Page.Background != m_backgroundBytes) {
@@ -284,6 +307,7 @@ void TRepDesignCanvas::Relayout()
     resize(sizeHint());
     updateGeometry();
     update();
+    Q_EMIT LayoutChanged();
 }
 
 void TRepDesignCanvas::BuildPrimitives()
@@ -555,15 +579,19 @@ void TRepDesignCanvas::paintEvent(QPaintEvent*)
         p.fillRect(br, QColor(0x3A, 0x7B, 0xD5, 28));
     }
 
-    // grid dots every 5 mm inside the bands
-    if (m_snap && s * 5 >= 10) {
+    // grid dots inside the bands while snapping is on: every grid step, or every fifth when
+    // the steps would crowd into a grey wash
+    double dots = m_gridStep;
+    while (dots * s < 8)
+        dots *= 5;
+    if (m_snap && dots * s >= 8) {
         p.setPen(QPen(QColor(0xC8, 0xC8, 0xC8), 1));
         for (int b = 0; b < BandCount(); ++b) {
             if (r.Bands[size_t(b)]->Kind == TBandKind::Table)
                 continue;
             const QRectF br = BandRect(b);
-            for (double y = 0; y <= br.height() + kEps; y += 5)
-                for (double x = 0; x <= br.width() + kEps; x += 5)
+            for (double y = 0; y <= br.height() + kEps; y += dots)
+                for (double x = 0; x <= br.width() + kEps; x += dots)
                     p.drawPoint(MmToPx(br.topLeft() + QPointF(x, y)));
         }
     }
@@ -754,6 +782,7 @@ void TRepDesignCanvas::mousePressEvent(QMouseEvent* e)
 void TRepDesignCanvas::mouseMoveEvent(QMouseEvent* e)
 {
     const QPointF px = e->position();
+    Q_EMIT MouseAt(PaperRect().contains(px) ? PxToMm(px) : QPointF(-1, -1));
     if (m_drag == TDrag::None || !(e->buttons() & Qt::LeftButton)) {
         UpdateCursor(px);
         const QPointF mm = PxToMm(px);
@@ -1078,5 +1107,128 @@ void TRepDesignCanvas::dropEvent(QDropEvent* e)
         setFocus(Qt::OtherFocusReason);
     } else {
         e->ignore();
+    }
+}
+
+// ---------------------------------------------------------------- rulers
+
+namespace {
+constexpr int kRulerThickness = 22;
+}
+
+TRepRuler::TRepRuler(TRepDesignCanvas* canvas, TRepDesignDoc& doc, Qt::Orientation orientation, QWidget* parent)
+    : QWidget(parent), m_canvas(canvas), m_doc(doc), m_orientation(orientation)
+{
+    setObjectName(orientation == Qt::Horizontal ? QStringLiteral("designRulerTop") : QStringLiteral("designRulerLeft"));
+    if (orientation == Qt::Horizontal)
+        setFixedHeight(kRulerThickness);
+    else
+        setFixedWidth(kRulerThickness);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(canvas, &TRepDesignCanvas::LayoutChanged, this, qOverload<>(&QWidget::update));
+    connect(&doc, &TRepDesignDoc::SelectionChanged, this, qOverload<>(&QWidget::update));
+    connect(canvas, &TRepDesignCanvas::MouseAt, this, [this](const QPointF& mm) {
+        const double v = m_orientation == Qt::Horizontal ? mm.x() : mm.y();
+        if (v != m_mouse) {
+            m_mouse = v;
+            update();
+        }
+    });
+}
+
+QSize TRepRuler::sizeHint() const { return m_orientation == Qt::Horizontal ? QSize(200, kRulerThickness) : QSize(kRulerThickness, 200); }
+
+double TRepRuler::PosOf(double mm) const
+{
+    // through the screen: the canvas scrolls under the ruler, which stays put
+    const QPointF onCanvas = m_canvas->MmToPx(QPointF(mm, mm));
+    const QPointF here = mapFromGlobal(m_canvas->mapToGlobal(onCanvas));
+    return m_orientation == Qt::Horizontal ? here.x() : here.y();
+}
+
+void TRepRuler::Steps(int& label, int& tick) const
+{
+    const double s = m_canvas->PxPerMm();
+    label = 10;
+    while (label * s < 40)
+        label *= label == 10 || label == 100 ? 5 : 2; // 10, 50, 100, 500
+    tick = s >= 4 ? 1 : s >= 1.2 ? 5 : 10;
+}
+
+QList<QPair<int, QString>> TRepRuler::Labels() const
+{
+    int label = 10, tick = 1;
+    Steps(label, tick);
+    const double length = m_orientation == Qt::Horizontal ? m_canvas->SheetSize().width() : m_canvas->SheetSize().height();
+    QList<QPair<int, QString>> out;
+    for (int mm = 0; mm <= length + 1e-6; mm += label)
+        out.append({mm, QString::number(mm)});
+    return out;
+}
+
+void TRepRuler::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const bool across = m_orientation == Qt::Horizontal;
+    p.fillRect(rect(), QColor(0xEE, 0xEE, 0xEE));
+    const double length = across ? m_canvas->SheetSize().width() : m_canvas->SheetSize().height();
+    const double from = PosOf(0), to = PosOf(length);
+    const int thick = across ? height() : width();
+    auto span = [&](double a, double b, const QColor& c) {
+        p.fillRect(across ? QRectF(a, 0, b - a, thick) : QRectF(0, a, thick, b - a), c);
+    };
+    span(from, to, Qt::white);
+
+    // the margins in grey, the selected items' extent in blue
+    const TReportPage& page = m_doc.Report().Page;
+    span(from, PosOf(across ? page.MarginLeft : page.MarginTop), QColor(0xDD, 0xDD, 0xDD));
+    span(PosOf(length - (across ? page.MarginRight : page.MarginBottom)), to, QColor(0xDD, 0xDD, 0xDD));
+    for (const TItemRef& ref : m_doc.Selection().Items) {
+        const QRectF r = m_canvas->ItemRect(ref);
+        if (r.width() == 0 && r.height() == 0)
+            continue;
+        const double a = PosOf(across ? r.left() : r.top()), b = PosOf(across ? r.right() : r.bottom());
+        span(a, std::max(b, a + 1), QColor(0x3A, 0x7B, 0xD5, 70));
+    }
+
+    int label = 10, tick = 1;
+    Steps(label, tick);
+    QFont f = font();
+    f.setPixelSize(10);
+    p.setFont(f);
+    p.setPen(QColor(0x50, 0x50, 0x50));
+    for (int mm = 0; mm <= length + 1e-6; mm += tick) {
+        const double at = std::round(PosOf(mm)) + 0.5;
+        const int size = mm % label == 0 ? thick - 4 : mm % 5 == 0 ? thick / 2 : thick / 4;
+        if (across)
+            p.drawLine(QPointF(at, thick - size), QPointF(at, thick));
+        else
+            p.drawLine(QPointF(thick - size, at), QPointF(thick, at));
+        if (mm % label == 0 && mm > 0) {
+            const QString text = QString::number(mm);
+            if (across) {
+                p.drawText(QPointF(at + 2, 10), text);
+            } else {
+                p.save();
+                p.translate(10, at - 2);
+                p.rotate(-90);
+                p.drawText(QPointF(0, 0), text);
+                p.restore();
+            }
+        }
+    }
+    p.setPen(QColor(0xA0, 0xA0, 0xA0));
+    if (across)
+        p.drawLine(0, thick - 1, width(), thick - 1);
+    else
+        p.drawLine(thick - 1, 0, thick - 1, height());
+
+    if (m_mouse >= 0) {
+        p.setPen(QPen(QColor(0xD0, 0x30, 0x30), 1));
+        const double at = std::round(PosOf(m_mouse)) + 0.5;
+        if (across)
+            p.drawLine(QPointF(at, 0), QPointF(at, thick));
+        else
+            p.drawLine(QPointF(0, at), QPointF(thick, at));
     }
 }

@@ -33,6 +33,11 @@ public:
     double PxPerMm() const;
     void SetSnapToGrid(bool on) { m_snap = on; }
     bool SnapToGrid() const { return m_snap; }
+    // Spacing of the grid that drags snap to and that the page shows as dots, mm.
+    void SetGridStep(double mm);
+    double GridStep() const { return m_gridStep; }
+    // Where a drag in page mm lands: on the grid while snapping is on, else to 1/100 mm.
+    double Snap(double mm) const;
 
     // ---- geometry (page mm, origin at the paper's top-left corner)
     QPointF MmToPx(const QPointF& mm) const;
@@ -63,6 +68,10 @@ Q_SIGNALS:
     // Double click on a text item: the window puts the cursor into its text.
     void EditTextRequested();
     void ZoomRequested(double zoom);
+    // The mouse moved over the page (page mm); the rulers mark it.
+    void MouseAt(const QPointF& mm);
+    // The page was laid out again (zoom, bands, paper): the rulers redraw.
+    void LayoutChanged();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -89,7 +98,6 @@ private:
     int HandleAt(const QPointF& px) const;
     QList<QRectF> HandleRects(const TItemRef& ref) const;
     int BandEdgeAt(const QPointF& px) const;
-    double Snap(double mm) const;
     void UpdateCursor(const QPointF& px);
     QString Describe(const TReportItem& item) const;
 
@@ -101,6 +109,7 @@ private:
     const TReportData* m_data;
     double m_zoom = 1;
     bool m_snap = true;
+    double m_gridStep = 1;
 
     // layout, mm
     std::vector<double> m_bandTop;
@@ -127,4 +136,31 @@ private:
     double m_origHeight = 0;
     QRectF m_rubber; // pixels
     bool m_rubberAdds = false;
+};
+
+// A ruler in millimetres along the top or the left of the designer's page, measured from the
+// paper's top-left corner; it follows the page's zoom and scrolling, marks the mouse and shades
+// the extent of the selected items.
+class TRepRuler : public QWidget {
+    Q_OBJECT
+public:
+    TRepRuler(TRepDesignCanvas* canvas, TRepDesignDoc& doc, Qt::Orientation orientation, QWidget* parent = nullptr);
+    Qt::Orientation Orientation() const { return m_orientation; }
+    // Where page mm falls on the ruler, pixels along it.
+    double PosOf(double mm) const;
+    // The ticks as drawn: (mm, label) for every labelled tick.
+    QList<QPair<int, QString>> Labels() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    // mm between labels and between small ticks at the present zoom
+    void Steps(int& label, int& tick) const;
+
+    TRepDesignCanvas* m_canvas;
+    TRepDesignDoc& m_doc;
+    Qt::Orientation m_orientation;
+    double m_mouse = -1; // mm, -1: not over the page
 };

@@ -312,6 +312,116 @@ void TRepDesignDoc::ResizeSelection(double dw, double dh)
     }, QStringLiteral("size:") + SelectionKey(m_sel));
 }
 
+void TRepDesignDoc::AlignSelection(TAlign how)
+{
+    if (!CanArrange())
+        return;
+    static const QString texts[] = {QStringLiteral("左对齐"), QStringLiteral("右对齐"), QStringLiteral("顶对齐"),
+                                    QStringLiteral("底对齐"), QStringLiteral("水平居中对齐"), QStringLiteral("垂直居中对齐")};
+    const QList<TReportItem*> items = SelectedItems();
+    const QRectF base = items.first()->Rect().normalized();
+    Change(texts[int(how)], [&] {
+        for (TReportItem* i : items.mid(1)) {
+            // a line drawn right to left or upwards has its rectangle the other way round
+            const QRectF r = i->Rect().normalized();
+            double dx = 0, dy = 0;
+            switch (how) {
+            case TAlign::Left:
+                dx = base.left() - r.left();
+                break;
+            case TAlign::Right:
+                dx = base.right() - r.right();
+                break;
+            case TAlign::Top:
+                dy = base.top() - r.top();
+                break;
+            case TAlign::Bottom:
+                dy = base.bottom() - r.bottom();
+                break;
+            case TAlign::HCenter:
+                dx = base.center().x() - r.center().x();
+                break;
+            case TAlign::VCenter:
+                dy = base.center().y() - r.center().y();
+                break;
+            }
+            i->Left = RoundMm(i->Left + dx);
+            i->Top = RoundMm(i->Top + dy);
+        }
+    });
+}
+
+void TRepDesignDoc::SameSizeSelection(TSameSize what)
+{
+    if (!CanArrange())
+        return;
+    static const QString texts[] = {QStringLiteral("同宽"), QStringLiteral("同高"), QStringLiteral("同大小")};
+    const QList<TReportItem*> items = SelectedItems();
+    const double w = std::abs(items.first()->Width);
+    const double h = std::abs(items.first()->Height);
+    const bool width = what != TSameSize::Height;
+    const bool height = what != TSameSize::Width;
+    Change(texts[int(what)], [&] {
+        for (TReportItem* i : items.mid(1)) {
+            if (i->Kind() == TItemKind::Line) {
+                // a level line stays level, a plumb one plumb; the direction is kept
+                if (width && i->Width != 0 && w > 0)
+                    i->Width = RoundMm(std::copysign(w, i->Width));
+                if (height && i->Height != 0 && h > 0)
+                    i->Height = RoundMm(std::copysign(h, i->Height));
+                continue;
+            }
+            // anything else keeps 1 mm, as when resized by hand
+            if (width)
+                i->Width = RoundMm(std::max(1.0, w));
+            if (height)
+                i->Height = RoundMm(std::max(1.0, h));
+        }
+    });
+}
+
+namespace {
+// Reorders the items of every band holding selected ones: selected to the end (front) or the
+// start (back), the others keeping their order; the selection follows its items.
+void Restack(TReport& report, TDesignSelection& sel, bool front)
+{
+    QList<const TReportItem*> chosen;
+    for (const TItemRef& ref : sel.Items)
+        if (ref.Band >= 0 && ref.Band < int(report.Bands.size()) && ref.Item >= 0 &&
+            ref.Item < int(report.Bands[size_t(ref.Band)]->Items.size()))
+            chosen << report.Bands[size_t(ref.Band)]->Items[size_t(ref.Item)].get();
+    for (auto& band : report.Bands) {
+        auto& items = band->Items;
+        auto isChosen = [&](const std::unique_ptr<TReportItem>& i) { return chosen.contains(i.get()); };
+        if (front)
+            std::stable_partition(items.begin(), items.end(), [&](const auto& i) { return !isChosen(i); });
+        else
+            std::stable_partition(items.begin(), items.end(), isChosen);
+    }
+    QList<TItemRef> refs;
+    for (const TReportItem* c : chosen)
+        for (int b = 0; b < int(report.Bands.size()); ++b)
+            for (int i = 0; i < int(report.Bands[size_t(b)]->Items.size()); ++i)
+                if (report.Bands[size_t(b)]->Items[size_t(i)].get() == c)
+                    refs << TItemRef{b, i};
+    sel.Items = refs;
+}
+} // namespace
+
+void TRepDesignDoc::BringToFront()
+{
+    if (m_sel.Items.isEmpty())
+        return;
+    Change(QStringLiteral("置于顶层"), [&] { Restack(m_report, m_sel, true); });
+}
+
+void TRepDesignDoc::SendToBack()
+{
+    if (m_sel.Items.isEmpty())
+        return;
+    Change(QStringLiteral("置于底层"), [&] { Restack(m_report, m_sel, false); });
+}
+
 void TRepDesignDoc::SetProperty(const QString& name, const std::function<QVariant(const QVariant&)>& value)
 {
     TPropInfo info;

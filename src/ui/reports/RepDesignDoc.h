@@ -91,6 +91,19 @@ public:
     // new value, so a change to one part of a font or frame leaves the other parts alone.
     void SetProperty(const QString& name, const std::function<QVariant(const QVariant&)>& value);
     void SetProperty(const QString& name, const QVariant& value);
+    // Arrangement of two or more selected items after the first selected one (the one the
+    // property panel shows), in band coordinates: their edges or centres line up with it, or
+    // they take its width, height or both. Lines keep their direction (a level line gets no
+    // height).
+    enum class TAlign { Left, Right, Top, Bottom, HCenter, VCenter };
+    enum class TSameSize { Width, Height, Both };
+    bool CanArrange() const { return m_sel.Items.size() >= 2; }
+    void AlignSelection(TAlign how);
+    void SameSizeSelection(TSameSize what);
+    // Z-order: items of a band print in list order, the last on top. The selected items go to
+    // the end (front) or the start (back) of their band's list, keeping their order.
+    void BringToFront();
+    void SendToBack();
     // Moves the selected band up (-1) or down (+1) in the band list.
     void MoveBand(int delta);
     // Replaces the whole template (loading a file).

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -38,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -162,7 +164,12 @@ TRepDesignFrm::TRepDesignFrm(TRep& job, QWidget* parent)
     m_tree = new TRepDataTree(job.Data(), left);
     leftLayout->addWidget(m_tree, 1);
 
-    m_scroll = new QScrollArea(split);
+    // the page with its rulers in millimetres above and to the left
+    auto* pageArea = new QWidget(split);
+    auto* pageGrid = new QGridLayout(pageArea);
+    pageGrid->setContentsMargins(0, 0, 0, 0);
+    pageGrid->setSpacing(0);
+    m_scroll = new QScrollArea(pageArea);
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette pal = m_scroll->palette();
@@ -170,10 +177,23 @@ TRepDesignFrm::TRepDesignFrm(TRep& job, QWidget* parent)
     m_scroll->setPalette(pal);
     m_canvas = new TRepDesignCanvas(*m_doc, &job.Data());
     m_scroll->setWidget(m_canvas);
+    m_rulerTop = new TRepRuler(m_canvas, *m_doc, Qt::Horizontal, pageArea);
+    m_rulerLeft = new TRepRuler(m_canvas, *m_doc, Qt::Vertical, pageArea);
+    auto* corner = new QLabel(QStringLiteral("mm"), pageArea);
+    corner->setAlignment(Qt::AlignCenter);
+    corner->setFixedSize(m_rulerLeft->sizeHint().width(), m_rulerTop->sizeHint().height());
+    corner->setStyleSheet(QStringLiteral("QLabel { background: #EEEEEE; color: #808080; font-size: 9px; }"));
+    pageGrid->addWidget(corner, 0, 0);
+    pageGrid->addWidget(m_rulerTop, 0, 1);
+    pageGrid->addWidget(m_rulerLeft, 1, 0);
+    pageGrid->addWidget(m_scroll, 1, 1);
+    for (QScrollBar* bar : {m_scroll->horizontalScrollBar(), m_scroll->verticalScrollBar()})
+        for (TRepRuler* ruler : {m_rulerTop, m_rulerLeft})
+            connect(bar, &QScrollBar::valueChanged, ruler, qOverload<>(&QWidget::update));
 
     m_props = new TRepPropertyPanel(*m_doc, &job.Data(), split);
     split->addWidget(left);
-    split->addWidget(m_scroll);
+    split->addWidget(pageArea);
     split->addWidget(m_props);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
@@ -376,15 +396,6 @@ void TRepDesignFrm::BuildTools(QWidget* host, QVBoxLayout* layout)
     QAction* page = NewAction(QStringLiteral("actPage"), QStringLiteral("页面设置"), QStringLiteral("纸张大小、方向、边距和连续纸"));
     guarded(page, [this] { m_doc->SelectPage(); });
     insert->addAction(page);
-    QAction* snap = NewAction(QStringLiteral("actSnap"), QStringLiteral("对齐网格"), QStringLiteral("拖动时对齐到 1 毫米网格"));
-    snap->setCheckable(true);
-    snap->setChecked(true);
-    connect(snap, &QAction::toggled, this, [this](bool on) {
-        m_canvas->SetSnapToGrid(on);
-        m_canvas->update();
-    });
-    insert->addAction(snap);
-    insert->addSeparator();
     insert->addWidget(new QLabel(QStringLiteral(" 缩放 "), insert));
     m_zoom = new QComboBox(insert);
     m_zoom->setObjectName(QStringLiteral("designZoom"));
@@ -396,6 +407,71 @@ void TRepDesignFrm::BuildTools(QWidget* host, QVBoxLayout* layout)
     connect(m_zoom, &QComboBox::textActivated, this, [this] { ApplyZoom(); });
     insert->addWidget(m_zoom);
     layout->addWidget(insert);
+
+    // ---- arrange: alignment, same size, order, grid
+    auto* arrange = new QToolBar(host);
+    arrange->setObjectName(QStringLiteral("designArrangeTools"));
+    arrange->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    arrange->addWidget(new QLabel(QStringLiteral("  排列: "), arrange));
+    using TAlign = TRepDesignDoc::TAlign;
+    using TSameSize = TRepDesignDoc::TSameSize;
+    const struct {
+        const char* Name;
+        const char16_t* Text;
+        const char16_t* Tip;
+        std::function<void(TRepDesignDoc&)> Run;
+    } tools[] = {
+        {"actAlignLeft", u"左对齐", u"选中对象的左边与第一个选中的对象对齐", [](TRepDesignDoc& d) { d.AlignSelection(TAlign::Left); }},
+        {"actAlignHCenter", u"水平居中", u"选中对象的水平中线与第一个选中的对象对齐", [](TRepDesignDoc& d) { d.AlignSelection(TAlign::HCenter); }},
+        {"actAlignRight", u"右对齐", u"选中对象的右边与第一个选中的对象对齐", [](TRepDesignDoc& d) { d.AlignSelection(TAlign::Right); }},
+        {"actAlignTop", u"顶对齐", u"选中对象的上边与第一个选中的对象对齐", [](TRepDesignDoc& d) { d.AlignSelection(TAlign::Top); }},
+        {"actAlignVCenter", u"垂直居中", u"选中对象的垂直中线与第一个选中的对象对齐", [](TRepDesignDoc& d) { d.AlignSelection(TAlign::VCenter); }},
+        {"actAlignBottom", u"底对齐", u"选中对象的下边与第一个选中的对象对齐", [](TRepDesignDoc& d) { d.AlignSelection(TAlign::Bottom); }},
+        {nullptr, nullptr, nullptr, {}},
+        {"actSameWidth", u"同宽", u"选中对象的宽度都改为第一个选中的对象的宽度", [](TRepDesignDoc& d) { d.SameSizeSelection(TSameSize::Width); }},
+        {"actSameHeight", u"同高", u"选中对象的高度都改为第一个选中的对象的高度", [](TRepDesignDoc& d) { d.SameSizeSelection(TSameSize::Height); }},
+        {"actSameSize", u"同大小", u"选中对象的宽度和高度都改为第一个选中的对象的", [](TRepDesignDoc& d) { d.SameSizeSelection(TSameSize::Both); }},
+        {nullptr, nullptr, nullptr, {}},
+        {"actToFront", u"置于顶层", u"选中对象放在同一栏其他对象的上面 (后打印, 不被遮住)", [](TRepDesignDoc& d) { d.BringToFront(); }},
+        {"actToBack", u"置于底层", u"选中对象放在同一栏其他对象的下面 (先打印, 例如底色)", [](TRepDesignDoc& d) { d.SendToBack(); }},
+    };
+    auto* arrangeMenu = new QMenu(this);
+    for (const auto& t : tools) {
+        if (!t.Name) {
+            arrange->addSeparator();
+            arrangeMenu->addSeparator();
+            continue;
+        }
+        QAction* a = NewAction(QString::fromLatin1(t.Name), QString::fromUtf16(t.Text), QString::fromUtf16(t.Tip));
+        auto run = t.Run;
+        guarded(a, [this, run] { run(*m_doc); });
+        arrange->addAction(a);
+        arrangeMenu->addAction(a);
+    }
+    // the same tools on the page's context menu
+    QAction* arrangeItem = NewAction(QStringLiteral("actArrange"), QStringLiteral("排列"));
+    arrangeItem->setMenu(arrangeMenu);
+    m_canvas->addAction(arrangeItem);
+    arrange->addSeparator();
+
+    QAction* snap = NewAction(QStringLiteral("actSnap"), QStringLiteral("对齐网格"), QStringLiteral("拖动对象、改变大小和栏高时对齐到网格"));
+    snap->setCheckable(true);
+    snap->setChecked(true);
+    connect(snap, &QAction::toggled, this, [this](bool on) {
+        m_canvas->SetSnapToGrid(on);
+        m_grid->setEnabled(on);
+        m_canvas->update();
+    });
+    arrange->addAction(snap);
+    m_grid = new QComboBox(arrange);
+    m_grid->setObjectName(QStringLiteral("designGrid"));
+    m_grid->setToolTip(QStringLiteral("网格间距"));
+    for (const double mm : {0.5, 1.0, 2.0, 2.5, 5.0, 10.0})
+        m_grid->addItem(QStringLiteral("%1 毫米").arg(mm), mm);
+    m_grid->setCurrentIndex(1);
+    connect(m_grid, &QComboBox::currentIndexChanged, this, [this] { m_canvas->SetGridStep(m_grid->currentData().toDouble()); });
+    arrange->addWidget(m_grid);
+    layout->addWidget(arrange);
 }
 
 void TRepDesignFrm::UpdateActions()
@@ -409,6 +485,11 @@ void TRepDesignFrm::UpdateActions()
     Action(QStringLiteral("actDelete"))->setEnabled(!sel.IsPage());
     for (const char* name : {"actText", "actLine", "actRect", "actPicture", "actBarcode"})
         Action(QString::fromLatin1(name))->setEnabled(canPlace);
+    for (const char* name : {"actAlignLeft", "actAlignHCenter", "actAlignRight", "actAlignTop", "actAlignVCenter", "actAlignBottom",
+                             "actSameWidth", "actSameHeight", "actSameSize"})
+        Action(QString::fromLatin1(name))->setEnabled(m_doc->CanArrange());
+    Action(QStringLiteral("actToFront"))->setEnabled(items);
+    Action(QStringLiteral("actToBack"))->setEnabled(items);
     Action(QStringLiteral("actBandUp"))->setEnabled(sel.Band > 0);
     Action(QStringLiteral("actBandDown"))->setEnabled(sel.Band >= 0 && sel.Band + 1 < int(m_doc->Report().Bands.size()));
     for (int k = 0; k <= int(TBandKind::PageFooter); ++k)

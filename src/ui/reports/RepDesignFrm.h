@@ -18,6 +18,7 @@ class QMimeData;
 class QScrollArea;
 class TRep;
 class TRepDesignCanvas;
+class TRepRuler;
 class TRepPropertyPanel;
 
 // The job's data sets with their fields, the variables and the page values; a leaf drags as
@@ -47,6 +48,8 @@ public:
     TRepPropertyPanel* Properties() const { return m_props; }
     TRepDataTree* DataTree() const { return m_tree; }
     QComboBox* ZoomBox() const { return m_zoom; }
+    QComboBox* GridBox() const { return m_grid; }
+    TRepRuler* Ruler(Qt::Orientation o) const { return o == Qt::Horizontal ? m_rulerTop : m_rulerLeft; }
     QLabel* StatusLabel() const { return m_status; }
     // A toolbar command by object name ("actSave", "actText", "actBand_MasterData", ...).
     QAction* Action(const QString& name) const;
@@ -99,6 +102,9 @@ private:
     TRepPropertyPanel* m_props;
     TRepDataTree* m_tree;
     QComboBox* m_zoom = nullptr;
+    QComboBox* m_grid = nullptr;
+    TRepRuler* m_rulerTop = nullptr;
+    TRepRuler* m_rulerLeft = nullptr;
     QLabel* m_status;
     QString m_lastDir;
 };

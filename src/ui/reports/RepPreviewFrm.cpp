@@ -323,12 +323,24 @@ void TRepPreviewFrm::ExportPdf()
         ShowInfo(QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
 }
 
+QString ImageExportPath(const QString& path, const QString& chosenFilter)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"png" || suffix == u"jpg" || suffix == u"jpeg")
+        return path;
+    return path + (chosenFilter.contains(QStringLiteral("JPEG")) ? QStringLiteral(".jpg") : QStringLiteral(".png"));
+}
+
 void TRepPreviewFrm::ExportImages()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出图片"), DefaultPath(m_title, QStringLiteral("png")),
-                                                      QStringLiteral("PNG 图片 (*.png)"));
+    const QString png = QStringLiteral("PNG 图片 (*.png)");
+    const QString jpeg = QStringLiteral("JPEG 图片 (*.jpg *.jpeg)");
+    QString chosen = png;
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出图片"), DefaultPath(m_title, QStringLiteral("png")),
+                                                png + QStringLiteral(";;") + jpeg, &chosen);
     if (path.isEmpty())
         return;
+    path = ImageExportPath(path, chosen);
     const QStringList files = ExportImagesTo(path);
     if (!files.isEmpty())
         ShowInfo(QStringLiteral("已导出 %1 页到 %2").arg(files.size()).arg(QDir::toNativeSeparators(QFileInfo(files[0]).absolutePath())));

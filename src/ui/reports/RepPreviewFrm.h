@@ -37,6 +37,10 @@ private:
     double m_zoom = 1;
 };
 
+// The file the page pictures go to: a name ending in .png, .jpg or .jpeg keeps its ending,
+// any other gets the one of the type chosen in the save dialog (JPEG or else PNG).
+QString ImageExportPath(const QString& path, const QString& chosenFilter);
+
 class TRepPreviewFrm : public QDialog {
     Q_OBJECT
 public:

@@ -26,6 +26,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -617,12 +619,228 @@ TEST_F(DesignerTest, PreviewUsesTheJobsData)
     EXPECT_EQ(pages, rendered.PageCount());
 }
 
+namespace {
+// Title band of 30 mm holding A (text 10,2 40x8), B (text 60,5 20x4), C (a level line drawn
+// from 120 back to 90 at 12 mm) and D (text 15,4 10x3, overlapping A).
+TReport ArrangeTemplate()
+{
+    TReport r;
+    TReportBand* title = r.AddBand(TBandKind::ReportTitle);
+    title->Height = 30;
+    AddText(r, title, 10, 2, 40, 8, QStringLiteral("A"));
+    AddText(r, title, 60, 5, 20, 4, QStringLiteral("B"));
+    auto line = std::make_unique<TLineItem>();
+    line->Left = 120;
+    line->Top = 12;
+    line->Width = -30;
+    r.AddItem(title, std::move(line));
+    AddText(r, title, 15, 4, 10, 3, QStringLiteral("D"));
+    return r;
+}
+
+QString TextOf(const TReportItem* i)
+{
+    const auto* t = dynamic_cast<const TTextItem*>(i);
+    return t ? t->Text : QStringLiteral("line");
+}
+} // namespace
+
+TEST_F(DesignerTest, AlignToolsLineUpWithTheFirstSelected)
+{
+    Open(ArrangeTemplate());
+    const QByteArray start = Doc().Report().ToBytes();
+    struct Case {
+        const char* Action;
+        double BLeft, BTop, CLeft, CTop; // C's Left is the start of a line drawn leftwards
+    };
+    const Case cases[] = {
+        {"actAlignLeft", 10, 5, 40, 12},    {"actAlignRight", 30, 5, 50, 12}, {"actAlignHCenter", 20, 5, 45, 12},
+        {"actAlignTop", 60, 2, 120, 2},     {"actAlignBottom", 60, 6, 120, 10}, {"actAlignVCenter", 60, 4, 120, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Action);
+        QAction* a = frm->Action(QString::fromLatin1(c.Action));
+        ASSERT_NE(a, nullptr);
+        Doc().SelectItems({{0, 1}});
+        EXPECT_FALSE(a->isEnabled()); // one item has nothing to line up with
+        Doc().SelectItems({{0, 0}, {0, 1}, {0, 2}});
+        ASSERT_TRUE(a->isEnabled());
+        a->trigger();
+        EXPECT_DOUBLE_EQ(ItemAt(0, 1)->Left, c.BLeft);
+        EXPECT_DOUBLE_EQ(ItemAt(0, 1)->Top, c.BTop);
+        EXPECT_DOUBLE_EQ(ItemAt(0, 2)->Left, c.CLeft);
+        EXPECT_DOUBLE_EQ(ItemAt(0, 2)->Top, c.CTop);
+        EXPECT_DOUBLE_EQ(ItemAt(0, 2)->Width, -30); // moved, not turned round
+        // the first selected one stays; one step undoes it all
+        EXPECT_EQ(ItemAt(0, 0)->Rect(), QRectF(10, 2, 40, 8));
+        Doc().UndoStack()->undo();
+        EXPECT_EQ(Doc().Report().ToBytes(), start);
+    }
+}
+
+TEST_F(DesignerTest, SameSizeToolsTakeTheFirstSelectedSize)
+{
+    Open(ArrangeTemplate());
+    struct Case {
+        const char* Action;
+        QSizeF B, C;
+    };
+    const Case cases[] = {
+        {"actSameWidth", {40, 4}, {-40, 0}},  // the line keeps its direction
+        {"actSameHeight", {20, 8}, {-30, 0}}, // and stays level
+        {"actSameSize", {40, 8}, {-40, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Action);
+        Doc().SelectItems({{0, 0}, {0, 1}, {0, 2}});
+        frm->Action(QString::fromLatin1(c.Action))->trigger();
+        EXPECT_EQ(QSizeF(ItemAt(0, 1)->Width, ItemAt(0, 1)->Height), c.B);
+        EXPECT_EQ(QSizeF(ItemAt(0, 2)->Width, ItemAt(0, 2)->Height), c.C);
+        EXPECT_EQ(ItemAt(0, 1)->Left, 60); // sizes change from the top-left corner
+        Doc().UndoStack()->undo();
+    }
+    // a level line as the pattern gives no text a height of nothing
+    Doc().SelectItems({{0, 2}, {0, 1}});
+    frm->Action(QStringLiteral("actSameSize"))->trigger();
+    EXPECT_EQ(QSizeF(ItemAt(0, 1)->Width, ItemAt(0, 1)->Height), QSizeF(30, 1));
+}
+
+TEST_F(DesignerTest, ZOrderDecidesWhatPrintsOnTopAndWhatAClickHits)
+{
+    Open(ArrangeTemplate());
+    auto order = [&] {
+        QStringList out;
+        for (const auto& i : Doc().Band(0)->Items)
+            out << TextOf(i.get());
+        return out.join(u',');
+    };
+    auto printed = [&] {
+        QStringList out;
+        const TRenderedReport r = RenderReport(Doc().Report(), job.Data());
+        for (const TPrimitive& p : r.Pages[0].Items)
+            if (p.Type == TPrimitiveKind::Text)
+                out << p.String;
+        return out.join(u',');
+    };
+    const QPointF overlap = Canvas()->MmToPx(Canvas()->BandRect(0).topLeft() + QPointF(20, 5.5)); // inside A and D
+    EXPECT_EQ(Canvas()->ItemAt(overlap), (TItemRef{0, 3}));
+
+    Doc().SelectItems({{0, 2}, {0, 0}}); // the line, then A
+    frm->Action(QStringLiteral("actToFront"))->trigger();
+    EXPECT_EQ(order(), QStringLiteral("B,D,A,line"));
+    EXPECT_EQ(Doc().Selection().Items, (QList<TItemRef>{{0, 3}, {0, 2}})); // the selection follows its items
+    EXPECT_EQ(printed(), QStringLiteral("B,D,A"));
+    EXPECT_EQ(Canvas()->ItemAt(overlap), (TItemRef{0, 2})); // A now covers D
+
+    frm->Action(QStringLiteral("actToBack"))->trigger();
+    EXPECT_EQ(order(), QStringLiteral("A,line,B,D"));
+    EXPECT_EQ(Doc().Selection().Items, (QList<TItemRef>{{0, 1}, {0, 0}}));
+    EXPECT_EQ(printed(), QStringLiteral("A,B,D"));
+    EXPECT_EQ(Canvas()->ItemAt(overlap), (TItemRef{0, 3}));
+
+    Doc().UndoStack()->undo();
+    Doc().UndoStack()->undo();
+    EXPECT_EQ(order(), QStringLiteral("A,B,line,D"));
+    Doc().SelectPage();
+    EXPECT_FALSE(frm->Action(QStringLiteral("actToFront"))->isEnabled());
+}
+
+TEST_F(DesignerTest, RulersMeasureMillimetresFromThePaperAndFollowZoomAndScrolling)
+{
+    Open(SmallTemplate());
+    TRepRuler* top = frm->Ruler(Qt::Horizontal);
+    TRepRuler* left = frm->Ruler(Qt::Vertical);
+    ASSERT_TRUE(top && left);
+    EXPECT_TRUE(top->isVisible() && left->isVisible());
+    for (const QString& zoom : {QStringLiteral("100%"), QStringLiteral("200%")}) {
+        SCOPED_TRACE(zoom.toStdString());
+        frm->SetZoomText(zoom);
+        QApplication::processEvents();
+        const double s = Canvas()->PxPerMm();
+        // 0 is the paper's edge: it lines up with the paper on the screen
+        const QPointF paper = Canvas()->mapToGlobal(Canvas()->PaperRect().topLeft());
+        EXPECT_NEAR(top->PosOf(0), top->mapFromGlobal(paper).x(), 0.5);
+        EXPECT_NEAR(left->PosOf(0), left->mapFromGlobal(paper).y(), 0.5);
+        EXPECT_NEAR(top->PosOf(100) - top->PosOf(0), 100 * s, 0.5);
+        EXPECT_NEAR(left->PosOf(36) - left->PosOf(0), 36 * s, 0.5);
+        // labels at round millimetres, far enough apart to read, up to the paper's width
+        const QList<QPair<int, QString>> labels = top->Labels();
+        ASSERT_GE(labels.size(), 3);
+        EXPECT_EQ(labels.first().first, 0);
+        EXPECT_LE(labels.last().first, 210);
+        EXPECT_GT(labels.last().first + (labels[1].first - labels[0].first), 210);
+        EXPECT_GE((labels[1].first - labels[0].first) * s, 40);
+    }
+    // the page scrolls under the ruler
+    frm->resize(900, 600);
+    QApplication::processEvents();
+    auto* scroll = qobject_cast<QScrollArea*>(Canvas()->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    const double before = top->PosOf(50);
+    scroll->horizontalScrollBar()->setValue(120);
+    QApplication::processEvents();
+    EXPECT_NEAR(top->PosOf(50), before - scroll->horizontalScrollBar()->value(), 0.5);
+}
+
+TEST_F(DesignerTest, DragsSnapToTheChosenGridWhileSnappingIsOn)
+{
+    Open(SmallTemplate());
+    TRepDesignCanvas* c = Canvas();
+    const double s = c->PxPerMm();
+    ASSERT_TRUE(frm->Action(QStringLiteral("actSnap"))->isChecked());
+    frm->GridBox()->setCurrentIndex(frm->GridBox()->findData(5.0));
+    EXPECT_DOUBLE_EQ(c->GridStep(), 5);
+    Drag(c, c->ItemCentre({0, 0}), c->ItemCentre({0, 0}));
+    Drag(c, c->ItemCentre({0, 0}), c->ItemCentre({0, 0}) + QPointF(7.3 * s, 3.1 * s));
+    EXPECT_DOUBLE_EQ(ItemAt(0, 0)->Left, 5);
+    EXPECT_DOUBLE_EQ(ItemAt(0, 0)->Top, 5);
+    // a band's edge too
+    Drag(c, InBand(1, -12, 6), InBand(1, -12, 8.9));
+    EXPECT_DOUBLE_EQ(Doc().Band(1)->Height, 10);
+
+    frm->Action(QStringLiteral("actSnap"))->trigger();
+    EXPECT_FALSE(c->SnapToGrid());
+    EXPECT_FALSE(frm->GridBox()->isEnabled());
+    Drag(c, c->ItemCentre({0, 0}), c->ItemCentre({0, 0}) + QPointF(2.37 * s, 0));
+    EXPECT_NEAR(ItemAt(0, 0)->Left, 7.37, 0.02); // to the pixel, kept to 1/100 mm
+}
+
+TEST_F(DesignerTest, PageFooterIsDesignedAtTheBottomOfThePaper)
+{
+    TReport r = SmallTemplate();
+    TReportBand* footer = r.AddBand(TBandKind::PageFooter);
+    footer->Height = 10;
+    AddText(r, footer, 0, 0, 60, 6, QStringLiteral("第[Page]页"));
+    Open(r);
+    const int f = 3;
+    ASSERT_EQ(Doc().Band(f)->Kind, TBandKind::PageFooter);
+    EXPECT_DOUBLE_EQ(Canvas()->BandRect(f).top(), 297 - 10 - 10);
+    EXPECT_DOUBLE_EQ(Canvas()->BandRect(2).top(), 36); // the others stay stacked from the top
+    EXPECT_EQ(Canvas()->BandAt(QPointF(100, 200)), -1); // nothing between them
+    EXPECT_EQ(Canvas()->BandAt(QPointF(100, 280)), f);
+    EXPECT_DOUBLE_EQ(Canvas()->SheetSize().height(), 297);
+    // where it is designed is where it prints
+    const TRenderedReport printed = RenderReport(Doc().Report(), job.Data());
+    ASSERT_EQ(printed.PageCount(), 1);
+    double y = -1;
+    for (const TPrimitive& p : printed.Pages[0].Items)
+        if (p.String == QStringLiteral("第1页"))
+            y = p.Rect.top();
+    EXPECT_DOUBLE_EQ(y, Canvas()->ItemRect({f, 0}).top());
+
+    // bands longer than the paper push it below them
+    Doc().SelectBand(1);
+    Doc().SetProperty(QStringLiteral("Height"), 280.0);
+    EXPECT_DOUBLE_EQ(Canvas()->BandRect(f).top(), 10 + 20 + 280 + 15);
+    EXPECT_DOUBLE_EQ(Canvas()->SheetSize().height(), 10 + 20 + 280 + 15 + 10 + 10);
+}
+
 TEST_F(DesignerTest, Shot)
 {
     TRepDesignFrm& w = Open(DefaultTemplate(1));
     w.resize(1280, 820);
     w.SetZoomText(QStringLiteral("页宽"));
-    Doc().SelectItems({{0, 2}});
+    Doc().SelectItems({{0, 2}, {0, 3}});
     QApplication::processEvents();
     // grabbed at its own size (a shot sized to fit the test screen would squeeze it)
     const QString path = QDir(ShotsDirectory()).filePath(QStringLiteral("report-designer.png"));

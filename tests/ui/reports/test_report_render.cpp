@@ -210,6 +210,28 @@ TEST(ReportRender, ContinuousPageGrowsInsteadOfBreaking)
     EXPECT_GT(TextTop(r.Pages[0], QStringLiteral("第1页 共1页")), TextTop(r.Pages[0], QStringLiteral("制单人")));
 }
 
+TEST(ReportRender, PageFooterSitsAtTheBottomOfThePaper)
+{
+    // three lines on A5: the footer stays at the bottom of the sheet, on cut and continuous paper
+    for (const bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous ? "continuous" : "cut sheet");
+        TReport tpl;
+        tpl.Page.SetPaper(QStringLiteral("A5"));
+        tpl.Page.Continuous = continuous;
+        TReportBand* master = AddTextBand(tpl, TBandKind::MasterData, QStringLiteral("[d1.WareName]"));
+        master->DataSet = QStringLiteral("d1");
+        AddTextBand(tpl, TBandKind::PageFooter, QStringLiteral("页脚 [Page]"), 8);
+        TPurchaseBillFixture bill(3);
+        TRep job;
+        job.AddDataSets(bill.Sets());
+        const TRenderedReport r = RenderReport(tpl, job.Data());
+        ASSERT_EQ(r.PageCount(), 1);
+        EXPECT_DOUBLE_EQ(r.Pages[0].Size.height(), tpl.Page.Height());
+        EXPECT_NEAR(TextTop(r.Pages[0], QStringLiteral("页脚 1")), tpl.Page.Height() - tpl.Page.MarginBottom - 8, 1e-6);
+        EXPECT_LT(TextTop(r.Pages[0], TPurchaseBillFixture::WareName(3)), tpl.Page.MarginTop + 20);
+    }
+}
+
 TEST(ReportRender, GrowingTextMakesTheBandTaller)
 {
     TReport tpl;

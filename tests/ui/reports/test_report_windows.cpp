@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QPrinter>
@@ -341,6 +342,34 @@ TEST(ReportPreview, PagesZoomPrintAndExports)
     const QStringList images = preview.ExportImagesTo(dir.filePath(QStringLiteral("bill.png")));
     EXPECT_EQ(images.size(), pages);
     EXPECT_TRUE(images.value(0).endsWith(QStringLiteral("bill-1.png")));
+    // JPEG beside PNG: real JPEG files, white paper (not the black of a lost alpha channel)
+    const QStringList jpegs = preview.ExportImagesTo(dir.filePath(QStringLiteral("bill.jpg")));
+    ASSERT_EQ(jpegs.size(), pages);
+    EXPECT_TRUE(jpegs.value(0).endsWith(QStringLiteral("bill-1.jpg")));
+    QImageReader reader(jpegs.value(0));
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    const QImage first = reader.read();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_GT(qGray(first.pixel(2, 2)), 240);
+    EXPECT_EQ(first.size(), QImage(images.value(0)).size());
     EXPECT_TRUE(preview.ExportXlsxTo(dir.filePath(QStringLiteral("bill.xlsx"))));
     EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("bill.xlsx"))).size(), 1000);
+}
+
+TEST(ReportPreview, PictureExportKeepsAChosenEndingOrTakesTheChosenType)
+{
+    const QString png = QStringLiteral("PNG 图片 (*.png)");
+    const QString jpeg = QStringLiteral("JPEG 图片 (*.jpg *.jpeg)");
+    const struct {
+        QString Path, Filter, Expected;
+    } cases[] = {
+        {QStringLiteral("/t/a.png"), jpeg, QStringLiteral("/t/a.png")},
+        {QStringLiteral("/t/a.JPG"), png, QStringLiteral("/t/a.JPG")},
+        {QStringLiteral("/t/a.jpeg"), png, QStringLiteral("/t/a.jpeg")},
+        {QStringLiteral("/t/a"), jpeg, QStringLiteral("/t/a.jpg")},
+        {QStringLiteral("/t/a"), png, QStringLiteral("/t/a.png")},
+        {QStringLiteral("/t/进货单.2024"), jpeg, QStringLiteral("/t/进货单.2024.jpg")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ImageExportPath(c.Path, c.Filter), c.Expected) << c.Path.toStdString();
 }
