@@ -2,6 +2,7 @@
 // and asked for help with F1; every window name in the window sources must have its page; the
 // pages link only to pages that exist and the contents reach all of them.
 #include "DbTest.h"
+#include "Shots.h"
 #include "SourceDir.h"
 
 #include "core/Forms.h"
@@ -172,9 +173,14 @@ TEST_P(HelpPagesTest, EveryWindowTheMenusAndTheFacadeOpenAnswersF1WithItsPage)
     }
     EXPECT_GT(walked, 30);
 
-    // The façade opens bills of every kind by code, also from reports and other windows.
+    // The façade opens bills of every kind by code, also from reports and other windows, and
+    // the stock of one goods item, over all warehouses or in one.
     for (int kind = 0; kind <= 12; ++kind)
         Walk(QStringLiteral("ShowBill(%1)").arg(kind), [kind] { Mall().ShowBill(kind, nullptr, 0); });
+    Db().Execute(QStringLiteral("insert into warehouse(Id, Name) values (1, '总仓')"));
+    Db().Execute(QStringLiteral("insert into ware(Id, Code, Name, Unit, CostId) values (1, 'A001', '扳手', '把', 1)"));
+    for (int house : {0, 1})
+        Walk(QStringLiteral("ShowWareProp(1, %1)").arg(house), [house] { Mall().ShowWareProp(nullptr, 1, house); });
 
     // The walk must have met real windows, not only messages.
     QSet<QString> topics;
@@ -183,6 +189,7 @@ TEST_P(HelpPagesTest, EveryWindowTheMenusAndTheFacadeOpenAnswersF1WithItsPage)
     EXPECT_TRUE(topics.contains(QStringLiteral("main")));
     EXPECT_TRUE(topics.contains(QStringLiteral("BuyBill")));
     EXPECT_TRUE(topics.contains(QStringLiteral("Options")));
+    EXPECT_TRUE(topics.contains(QStringLiteral("WareProp")));
     EXPECT_TRUE(Missing.isEmpty()) << "\n" << Missing.join(u'\n').toStdString();
 }
 
@@ -244,4 +251,19 @@ TEST(HelpPages, LinksResolveAndTheContentsReachEveryPage)
         if (page != u"index.htm" && !fromIndex.contains(page))
             problems << page + QStringLiteral(" is not in the contents (index.htm)");
     EXPECT_TRUE(problems.isEmpty()) << "\n" << problems.join(u'\n').toStdString();
+}
+
+// Pictures of a few pages in the help window, for people to read.
+TEST(HelpPages, Shots)
+{
+    qputenv("LZJXC_HELP_DIR", HelpDir().toUtf8());
+    THelpViewerFrm viewer;
+    viewer.show();
+    viewer.resize(760, 760);
+    for (const QString& topic : {QStringLiteral("BuyBill"), QStringLiteral("RepDesign"), QStringLiteral("GridExport")}) {
+        viewer.ShowTopic(topic);
+        QApplication::processEvents();
+        viewer.grab().save(QDir(ShotsDirectory()).filePath(QStringLiteral("help_%1.png").arg(topic)));
+    }
+    qunsetenv("LZJXC_HELP_DIR");
 }
