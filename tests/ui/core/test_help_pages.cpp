@@ -10,6 +10,7 @@
 #include "core/MainFrm.h"
 #include "core/Mall.h"
 #include "core/Operator.h"
+#include "core/ProblemReport.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -251,6 +252,19 @@ TEST(HelpPages, LinksResolveAndTheContentsReachEveryPage)
         if (page != u"index.htm" && !fromIndex.contains(page))
             problems << page + QStringLiteral(" is not in the contents (index.htm)");
     EXPECT_TRUE(problems.isEmpty()) << "\n" << problems.join(u'\n').toStdString();
+}
+
+// The problem report opens from the error display, not from a menu: F1 there too.
+TEST(HelpPages, ProblemReportAnswersF1)
+{
+    qputenv("LZJXC_HELP_DIR", HelpDir().toUtf8());
+    TProblemReportFrm frm(QStringLiteral("意外"), QStringLiteral("EqdError"), QStringLiteral("Debian"));
+    const THelpAnswer a = AskForHelp(&frm);
+    EXPECT_EQ(a.Topic, QStringLiteral("ProblemReport"));
+    EXPECT_EQ(a.Shown, a.Topic);
+    EXPECT_TRUE(PageExists(a.Topic));
+    delete Viewer();
+    qunsetenv("LZJXC_HELP_DIR");
 }
 
 // Pictures of a few pages in the help window, for people to read.

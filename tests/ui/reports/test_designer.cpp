@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -676,6 +677,12 @@ TEST_F(DesignerTest, AlignToolsLineUpWithTheFirstSelected)
         Doc().UndoStack()->undo();
         EXPECT_EQ(Doc().Report().ToBytes(), start);
     }
+    // the same tools on the page's context menu
+    QAction* arrange = frm->Action(QStringLiteral("actArrange"));
+    ASSERT_TRUE(arrange && arrange->menu());
+    EXPECT_TRUE(Canvas()->actions().contains(arrange));
+    EXPECT_TRUE(arrange->menu()->actions().contains(frm->Action(QStringLiteral("actAlignLeft"))));
+    EXPECT_TRUE(arrange->menu()->actions().contains(frm->Action(QStringLiteral("actToBack"))));
 }
 
 TEST_F(DesignerTest, SameSizeToolsTakeTheFirstSelectedSize)
