@@ -779,6 +779,12 @@ void TRepDesignCanvas::mousePressEvent(QMouseEvent* e)
     m_rubber = QRectF(px, px);
 }
 
+void TRepDesignCanvas::leaveEvent(QEvent* e)
+{
+    Q_EMIT MouseAt(QPointF(-1, -1));
+    QWidget::leaveEvent(e);
+}
+
 void TRepDesignCanvas::mouseMoveEvent(QMouseEvent* e)
 {
     const QPointF px = e->position();
