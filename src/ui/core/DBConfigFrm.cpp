@@ -1,5 +1,8 @@
 #include "DBConfigFrm.h"
 
+#include "UpgradeFrm.h"
+#include "data/SchemaUpgrade.h"
+
 #include "QdControls.h"
 #include "data/Database.h"
 #include "data/Errors.h"
@@ -299,6 +302,11 @@ bool TryConnect(TDatabase& db, TConfiger& cfg)
     if (!db.Connect(connStr))
         return false;
     try {
+        // A database of an earlier build is carried forward, with a backup made first.
+        if (SchemaIsOlder(db, kSchemaVersion) && !UpgradeAtStartup(db)) {
+            db.Close();
+            return false;
+        }
         CheckDatabaseVersion(db);
     } catch (const EqdError& e) {
         Prompter().Warning(e.Message());

@@ -2,6 +2,7 @@
 #include "data/DataDir.h"
 
 #include "AboutFrm.h"
+#include "BackupFrm.h"
 #include "CompanyFrm.h"
 #include "Desktop.h"
 #include "ErrorDisplay.h"
@@ -13,8 +14,10 @@
 #include "PasswordFrm.h"
 #include "QdControls.h"
 #include "TipsFrm.h"
+#include "UpgradeFrm.h"
 #include "WelcomeFrm.h"
 #include "core/AppInfo.h"
+#include "core/Backup.h"
 #include "core/Company.h"
 #include "core/KeyValue.h"
 #include "core/Links.h"
@@ -188,8 +191,6 @@ QHash<QString, TIconPos> DefaultLayout()
     return out;
 }
 
-QString NotAvailableText(const QString& caption) { return QStringLiteral("“%1”功能在本版本中还没有提供.").arg(caption); }
-
 const QColor BandColour(0xdf, 0xe8, 0xf3); // the corners of the navigation pictures have it too
 } // namespace
 
@@ -287,17 +288,17 @@ void TMainFrm::CreateMenus()
         options.Execute();
     });
     file->addSeparator();
-    AddItem(file, QStringLiteral("初始化数据..."), QStringLiteral("清除业务数据或全部数据, 重新开始使用"), [] {
+    AddItem(file, QStringLiteral("初始化数据..."), QStringLiteral("清除业务数据或全部数据, 重新开始使用"), [this] {
         CheckRight(Rights::ClearData);
-        ShowInfo(NotAvailableText(QStringLiteral("初始化数据")));
+        ClearDataWindow(this);
     });
-    AddItem(file, QStringLiteral("备份与恢复设置"), QStringLiteral("备份计划、备份目录以及数据的备份与恢复"), [] {
+    AddItem(file, QStringLiteral("备份与恢复设置"), QStringLiteral("备份计划、备份目录以及数据的备份与恢复"), [this] {
         CheckRight(Rights::Backup);
-        ShowInfo(NotAvailableText(QStringLiteral("备份与恢复设置")));
+        EditBackupSettings(this);
     });
-    QAction* upgrade = AddItem(file, QStringLiteral("数据库升级工具..."), QStringLiteral("执行数据库升级脚本"), [] {
+    QAction* upgrade = AddItem(file, QStringLiteral("数据库升级工具..."), QStringLiteral("执行数据库升级脚本"), [this] {
         RequireSa(CurrentOperator());
-        ShowInfo(NotAvailableText(QStringLiteral("数据库升级工具")));
+        OpenUpgradeTool(this);
     });
     upgrade->setObjectName(QStringLiteral("upgradeItem"));
     upgrade->setVisible(false);
@@ -587,9 +588,10 @@ void TMainFrm::closeEvent(QCloseEvent* e)
         if (GetBool(Keys::TreeNode, false))
             OpenFeedback();
     });
-    // The automatic backup at exit comes with the backup functions of a later release.
-    if (OwnsApplication && HasDatabase())
+    if (OwnsApplication && HasDatabase()) {
+        RunGuarded([] { AutoBackup(); });
         Database().Close();
+    }
 }
 
 void TMainFrm::FirstShow()

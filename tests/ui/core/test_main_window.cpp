@@ -244,10 +244,18 @@ TEST_P(MainWindowTest, FunctionsOfLaterReleasesSaySoForAnOperatorWithTheRight)
     ASSERT_EQ(prompter.All.size(), 1);
     EXPECT_EQ(prompter.All[0].Text, QStringLiteral("\r\n“库存报表”功能在本版本中还没有提供.\t"));
 
-    prompter.ClearShown();
-    ItemOf(MenuTitled(w, QStringLiteral("文件(&F)")), QStringLiteral("初始化数据..."))->trigger();
-    ASSERT_EQ(prompter.All.size(), 1);
-    EXPECT_EQ(prompter.All[0].Text, QStringLiteral("\r\n“初始化数据”功能在本版本中还没有提供.\t"));
+}
+
+TEST_P(MainWindowTest, DataSafetyItemsOpenTheirWindows)
+{
+    TTestMainFrm w;
+    w.LoadLayout();
+    QMenu* file = MenuTitled(w, QStringLiteral("文件(&F)"));
+    TModalCatcher catcher;
+    ItemOf(file, QStringLiteral("初始化数据..."))->trigger();
+    ItemOf(file, QStringLiteral("备份与恢复设置"))->trigger();
+    EXPECT_EQ(catcher.Caught, (QStringList{QStringLiteral("TClearDataFrm"), QStringLiteral("TBackupFrm")}));
+    EXPECT_TRUE(prompter.All.isEmpty()) << prompter.Last().toStdString();
 }
 
 // ------------------------------------------------------------------------------------ menus

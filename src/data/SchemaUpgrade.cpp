@@ -1,0 +1,61 @@
+#include "SchemaUpgrade.h"
+
+#include "Database.h"
+#include "Errors.h"
+#include "Schema.h"
+
+const std::vector<TSchemaStep>& SchemaSteps()
+{
+    // Version 1 is the first schema; its successors add their steps here.
+    static const std::vector<TSchemaStep> steps;
+    return steps;
+}
+
+bool SchemaIsOlder(TDatabase& db, int target)
+{
+    const int version = DatabaseVersion(db);
+    return version > 0 && version < target;
+}
+
+void UpgradeSchema(TDatabase& db, const TCalcProgressEvent& progress, const std::vector<TSchemaStep>& steps, int target)
+{
+    const int from = DatabaseVersion(db);
+    if (from == 0)
+        throw EDatabaseError(QStringLiteral("该数据库不是本系统的数据库(没有版本信息),无法升级."));
+    if (from > target)
+        throw EDatabaseError(QStringLiteral("数据库的版本(%1)比本程序(%2)新,请使用新版程序打开该数据库.").arg(from).arg(target));
+    std::vector<const TSchemaStep*> todo;
+    for (int v = from; v < target; ++v) {
+        const TSchemaStep* found = nullptr;
+        for (const TSchemaStep& s : steps)
+            if (s.From == v)
+                found = &s;
+        if (!found || !found->Apply)
+            throw EDatabaseError(QStringLiteral("本程序缺少从版本 %1 升级到版本 %2 的步骤.").arg(v).arg(v + 1));
+        todo.push_back(found);
+    }
+    if (todo.empty())
+        return;
+    const int count = int(todo.size());
+    if (progress)
+        progress(count, 0);
+    TTransaction tr(db);
+    for (int i = 0; i < count; ++i) {
+        const TSchemaStep& s = *todo[size_t(i)];
+        try {
+            s.Apply(db);
+        } catch (const EqdError& e) {
+            throw EDatabaseError(QStringLiteral("数据库从版本 %1 升级到版本 %2 (%3) 时失败:\r\n%4")
+                                     .arg(s.From)
+                                     .arg(s.From + 1)
+                                     .arg(s.Description, e.Message()));
+        }
+        if (progress)
+            progress(count, i + 1);
+    }
+    db.Execute(QStringLiteral("delete from dbversion"));
+    db.Execute(QStringLiteral("insert into dbversion (Version) values (:v)"), {{QStringLiteral("v"), target}});
+    tr.Commit();
+}
+
+void UpgradeSchema(TDatabase& db, const TCalcProgressEvent& progress) { UpgradeSchema(db, progress, SchemaSteps(), kSchemaVersion); }

@@ -1,0 +1,129 @@
+// lzjxc-cli backup, restore, clear and upgrade-script, against a database another connection
+// (the test's own, standing for the open program) holds open.
+#include "../bills/BillFixture.h"
+#include "TableDigest.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+struct Result {
+    int code;
+    QString out;
+    QString err;
+};
+
+Result RunCliTool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(LZJXC_CLI), args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+} // namespace
+
+class SafetyCliTest : public BillTest {
+protected:
+    void SetUp() override
+    {
+        BillTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Buy(D(2013, 9, 2), 1, {{1, 10, 3.5}});
+        Sell(D(2013, 9, 3), 1, {{1, 2, 9}});
+    }
+    // --db FILE or --pg CONNINFO for the test database.
+    QStringList Target()
+    {
+        if (!IsPg())
+            return {QStringLiteral("--db"), Db().ConnProperty(QStringLiteral("Data Source"))};
+        return {QStringLiteral("--pg"), QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                                            .arg(Db().ConnProperty(QStringLiteral("Data Source")), Db().ConnProperty(QStringLiteral("Port")),
+                                                 Db().ConnProperty(QStringLiteral("Initial Catalog")), Db().ConnProperty(QStringLiteral("User ID")))};
+    }
+    Result Cli(const QStringList& args) { return RunCliTool(args + Target()); }
+    QTemporaryDir dir;
+};
+
+TEST_P(SafetyCliTest, BackupAndRestoreWhileTheProgramHoldsTheDatabase)
+{
+    const QString file = dir.filePath(QStringLiteral("cli.bak"));
+    const auto before = TableDigests(Db());
+    const Result backup = Cli({QStringLiteral("backup"), QStringLiteral("--to"), file});
+    ASSERT_EQ(backup.code, 0) << backup.err.toStdString();
+    EXPECT_TRUE(backup.out.startsWith(QStringLiteral("File,Bytes\n") + file + u',')) << backup.out.toStdString();
+
+    Sell(D(2013, 9, 4), 1, {{1, 1, 9}});
+    const Result restore = Cli({QStringLiteral("restore"), QStringLiteral("--from"), file});
+    ASSERT_EQ(restore.code, 0) << restore.err.toStdString();
+    EXPECT_EQ(restore.out, QStringLiteral("File,Version\n%1,%2\n").arg(file).arg(kSchemaVersion));
+    if (IsPg())
+        Db().Close(); // the restore replaced the tables under the old session
+    EXPECT_EQ(TableDigests(Db()), before);
+}
+
+TEST_P(SafetyCliTest, RestoreRefusesABadFile)
+{
+    const QString file = dir.filePath(QStringLiteral("bad.bak"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("SQLite format 3\0 but nothing else", 34);
+    f.close();
+    const auto before = TableDigests(Db());
+    const Result r = Cli({QStringLiteral("restore"), QStringLiteral("--from"), file});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("bad.bak"))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(TableDigests(Db()), before);
+    const Result missing = Cli({QStringLiteral("restore")});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("--from")));
+}
+
+TEST_P(SafetyCliTest, ClearNeedsAScopeAndYes)
+{
+    struct Case {
+        QStringList args;
+        const char* says;
+    };
+    const Case refused[] = {{{QStringLiteral("--business")}, "--yes"},
+                            {{QStringLiteral("--yes")}, "--business"},
+                            {{QStringLiteral("--business"), QStringLiteral("--all"), QStringLiteral("--yes")}, "--business"}};
+    for (const Case& c : refused) {
+        const Result r = Cli(QStringList{QStringLiteral("clear")} + c.args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+    }
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from buy")), 1);
+
+    const Result r = Cli({QStringLiteral("clear"), QStringLiteral("--business"), QStringLiteral("--yes")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Table,Rows\ncarrystock,0\n")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\nbuy,1\n")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\nsaledl,1\n")));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from buy")), 0);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from ware")), 4);
+}
+
+TEST_P(SafetyCliTest, UpgradeScriptRunsWholeOrNotAtAll)
+{
+    const QString good = dir.filePath(QStringLiteral("good.sql"));
+    const QString bad = dir.filePath(QStringLiteral("bad.sql"));
+    for (const auto& [path, text] : {std::pair{good, QStringLiteral("v2\n// 尺码\ninsert into sizes(Id, Name) values (7, 'XL')\n")},
+                                     std::pair{bad, QStringLiteral("v2\ninsert into sizes(Id, Name) values (8, 'XXL')\nbogus statement\n")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    const Result ok = Cli({QStringLiteral("upgrade-script"), QStringLiteral("--file"), good});
+    ASSERT_EQ(ok.code, 0) << ok.err.toStdString();
+    EXPECT_EQ(ok.out, QStringLiteral("File,Lines\n%1,4\n").arg(good));
+    const Result failed = Cli({QStringLiteral("upgrade-script"), QStringLiteral("--file"), bad});
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_TRUE(failed.err.contains(QStringLiteral("附当时语句是:bogus statement"))) << failed.err.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from sizes where Id in (7, 8)")), 1);
+}
+
+INSTANTIATE_DB_TEST(SafetyCliTest);

@@ -1,0 +1,331 @@
+// Backup, restore and data clearing on both engines: what a restore brings back, which files
+// it refuses, the automatic plans, and what clearing keeps.
+#include "../bills/BillFixture.h"
+#include "TableDigest.h"
+
+#include "core/Backup.h"
+#include "data/DbCopy.h"
+#include "data/Errors.h"
+#include "data/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace {
+QString Message(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const EqdError& e) {
+        return e.Message().isEmpty() ? QStringLiteral("(empty message)") : e.Message();
+    }
+    return {};
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Sets an environment variable for the scope.
+class TEnvScope {
+public:
+    TEnvScope(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~TEnvScope()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+} // namespace
+
+class BackupTest : public BillTest {
+protected:
+    void SetUp() override
+    {
+        BillTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Buy(D(2013, 9, 2), 1, {{1, 10, 3.5}, {2, 4, 7}});
+        Sell(D(2013, 9, 3), 1, {{1, 2, 9}});
+        Transfer(D(2013, 9, 4), 1, 2, {{2, 1, 7}});
+        Db().Execute(QStringLiteral("insert into fn_bank(Id, Name, Balance) values (1, '现金', 100)"));
+    }
+    QString File(const QString& name) const { return m_dir.filePath(name); }
+    // The files beside the SQLite database (nothing of a restore may stay there).
+    QStringList DbFolder()
+    {
+        if (IsPg())
+            return {};
+        return QFileInfo(Db().ConnProperty(QStringLiteral("Data Source"))).absoluteDir().entryList(QDir::Files | QDir::Hidden);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_P(BackupTest, RestoreBringsBackEveryRowAndTheDatabaseWorksOn)
+{
+    const auto before = TableDigests(Db());
+    BackupTo(File(QStringLiteral("a.bak")));
+    Sell(D(2013, 9, 5), 1, {{1, 1, 9}});
+    AddWare(9, 0);
+    ClearData(true);
+
+    RestoreFrom(File(QStringLiteral("a.bak")));
+    EXPECT_EQ(TableDigests(Db()), before);
+    // The connection is usable at once: a bill saves and gets the next key.
+    const RSale s = Sell(D(2013, 9, 6), 1, {{1, 1, 9}});
+    EXPECT_EQ(s.Id, 2);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from sale")), 2);
+}
+
+TEST_P(BackupTest, BackupIsConsistentWhileAnotherWorkstationWrites)
+{
+    const auto committed = TableDigests(Db());
+    TDatabase other;
+    other.Open(TestDb().ConnectionString());
+    other.BeginTrans();
+    other.Execute(QStringLiteral("insert into ware(Id, Code, Name, CostId) values (77, 'W77', '未提交', 0)"));
+    BackupTo(File(QStringLiteral("b.bak")));
+    other.CommitTrans();
+    ASSERT_EQ(Rows(QStringLiteral("select count(*) from ware where Id=77")), 1);
+
+    RestoreFrom(File(QStringLiteral("b.bak")));
+    EXPECT_EQ(TableDigests(Db()), committed);
+}
+
+TEST_P(BackupTest, RestoreRefusesBadFilesAndKeepsTheDatabase)
+{
+    BackupTo(File(QStringLiteral("good.bak")));
+    const QByteArray good = ReadFile(File(QStringLiteral("good.bak")));
+    ASSERT_GT(good.size(), 1000);
+    // A backup made by a newer program.
+    Db().Execute(QStringLiteral("update dbversion set Version=%1").arg(kSchemaVersion + 1));
+    BackupTo(File(QStringLiteral("newer.bak")));
+    Db().Execute(QStringLiteral("update dbversion set Version=%1").arg(kSchemaVersion));
+
+    QByteArray header = good;
+    header.replace(16, 40, QByteArray(40, '\xff'));
+    QByteArray scrambled = good;
+    QRandomGenerator rng(16);
+    for (int i = 0; i < 400; ++i)
+        scrambled[int(rng.bounded(quint32(scrambled.size() / 4), quint32(scrambled.size())))] = char(rng.bounded(256));
+    WriteFile(File(QStringLiteral("empty.bak")), {});
+    WriteFile(File(QStringLiteral("text.bak")), "这不是备份文件\n");
+    WriteFile(File(QStringLiteral("half.bak")), good.left(good.size() / 2));
+    WriteFile(File(QStringLiteral("header.bak")), header);
+    WriteFile(File(QStringLiteral("scrambled.bak")), scrambled);
+    {
+        // A database file of some other program.
+        TDatabase foreign;
+        foreign.Open(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(File(QStringLiteral("foreign.bak"))));
+        foreign.Execute(QStringLiteral("create table t (x integer)"));
+    }
+
+    const auto before = TableDigests(Db());
+    const QStringList folder = DbFolder();
+    struct Case {
+        const char* file;
+        const char* says;
+    };
+    const Case cases[] = {{"missing.bak", "不存在"},      {"empty.bak", ""},          {"text.bak", "不是本系统的备份文件"},
+                          {"half.bak", ""},               {"header.bak", ""},         {"scrambled.bak", ""},
+                          {"foreign.bak", "不是本系统的备份文件"}, {"newer.bak", "比本程序"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString message = Message([&] { RestoreFrom(File(QString::fromLatin1(c.file))); });
+        EXPECT_FALSE(message.isEmpty()) << "restored from a bad file";
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << message.toStdString();
+        EXPECT_EQ(TableDigests(Db()), before);
+        EXPECT_EQ(DbFolder(), folder);
+        EXPECT_EQ(CheckBackupFile(Db(), File(QStringLiteral("good.bak"))), kSchemaVersion);
+    }
+}
+
+TEST_P(BackupTest, BackupFailureIsReportedNotSuccess)
+{
+    const QString nowhere = File(QStringLiteral("no/such/dir/x.bak"));
+    const QString message = Message([&] { BackupTo(nowhere); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("备份时,复制文件失败,请检查备份路径是否正确,或者目标文件已存在."))) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    if (!IsPg()) {
+        // Backing up onto the open database file would destroy it.
+        const QString live = Db().ConnProperty(QStringLiteral("Data Source"));
+        EXPECT_FALSE(Message([&] { BackupTo(live); }).isEmpty());
+        EXPECT_EQ(Db().Scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(Rows(QStringLiteral("select count(*) from buy")), 1);
+    }
+}
+
+TEST_P(BackupTest, AutoBackupFollowsThePlan)
+{
+    struct Case {
+        int plan;
+        QDate day;
+        bool due;
+    };
+    // 2013-09-01 is a Sunday and the first of the month.
+    const Case cases[] = {{0, D(2013, 9, 2), false}, {1, D(2013, 9, 3), true},  {2, D(2013, 9, 8), false},
+                          {2, D(2013, 9, 9), true},  {3, D(2013, 9, 1), true},  {3, D(2013, 9, 2), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString() + " plan " + std::to_string(c.plan));
+        SaveBackupSettings({c.plan, m_dir.path()});
+        const QString file = AutoBackup(c.day);
+        const QString expected = m_dir.path() + QDir::separator() + QStringLiteral("bak%1.bak").arg(c.day.toString(QStringLiteral("yyyyMMdd")));
+        EXPECT_EQ(file, c.due ? expected : QString());
+        EXPECT_EQ(QFileInfo::exists(expected), c.due);
+        QFile::remove(expected);
+    }
+    EXPECT_TRUE(prompter.All.isEmpty()) << prompter.Last().toStdString();
+}
+
+TEST_P(BackupTest, SecondAutoBackupOfTheDayReplacesTheFirst)
+{
+    SaveBackupSettings({BackupPlan::EveryExit, m_dir.path()});
+    const QString first = AutoBackup(D(2013, 9, 3));
+    Sell(D(2013, 9, 5), 1, {{1, 1, 9}});
+    const auto later = TableDigests(Db());
+    EXPECT_EQ(AutoBackup(D(2013, 9, 3)), first);
+    ClearData(false);
+    RestoreFrom(first);
+    EXPECT_EQ(TableDigests(Db()), later);
+}
+
+TEST_P(BackupTest, FailedAutoBackupIsShownAndDoesNotThrow)
+{
+    SaveBackupSettings({BackupPlan::EveryExit, File(QStringLiteral("gone"))});
+    EXPECT_EQ(AutoBackup(D(2013, 9, 3)), QString());
+    ASSERT_EQ(prompter.All.size(), 1);
+    EXPECT_TRUE(prompter.Last().contains(QStringLiteral("备份时,复制文件失败"))) << prompter.Last().toStdString();
+}
+
+TEST_P(BackupTest, BackupDirectoryGetsTheTrailingSeparator)
+{
+    SaveBackupSettings({BackupPlan::Monday, QStringLiteral("/srv/备份")});
+    EXPECT_EQ(LoadBackupSettings().BackDir, QStringLiteral("/srv/备份") + QDir::separator());
+    EXPECT_EQ(LoadBackupSettings().TypeId, BackupPlan::Monday);
+    SaveBackupSettings({BackupPlan::Never, QStringLiteral("/srv/备份/")});
+    EXPECT_EQ(LoadBackupSettings().BackDir, QStringLiteral("/srv/备份/"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from [backup]")), 1);
+}
+
+TEST_P(BackupTest, ClearingKeepsWhatItShould)
+{
+    Db().Execute(QStringLiteral("insert into bizhong(Id, Name, Rate) values (1, '美元', 6.1)"));
+    Db().Execute(QStringLiteral("insert into districts(Id, Code, Name, SlfId, PrtId) values (1, '1.', '华东', 1, 0)"));
+    const QStringList kept{"sizes", "bizhong", "districts", "operator", "Company", "buytype", "costing", "[backup]", "dbversion", "report"};
+    QMap<QString, int> keptRows;
+    for (const QString& t : kept)
+        keptRows[t] = Rows(QStringLiteral("select count(*) from ") + t);
+
+    ClearData(false);
+    for (const QString& t : ClearedTables(false))
+        EXPECT_EQ(Rows(QStringLiteral("select count(*) from ") + t), 0) << t.toStdString();
+    for (const char* t : {"ware", "client", "supplier", "warehouse", "fn_bank", "employee"})
+        EXPECT_GT(Rows(QStringLiteral("select count(*) from ") + QLatin1String(t)), 0) << t;
+
+    ClearData(true);
+    for (const QString& t : ClearedTables(true))
+        EXPECT_EQ(Rows(QStringLiteral("select count(*) from ") + t), 0) << t.toStdString();
+    for (const QString& t : kept)
+        EXPECT_EQ(Rows(QStringLiteral("select count(*) from ") + t), keptRows[t]) << t.toStdString();
+}
+
+TEST_P(BackupTest, FailedClearingRollsEverythingBack)
+{
+    const auto before = TableDigests(Db());
+    Db().Execute(QStringLiteral("drop table fn_bnktransfer"));
+    EXPECT_FALSE(Message([] { ClearData(false); }).isEmpty());
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from buy")), 1);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from saledl")), 1);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from movedl")), 1);
+    (void)before;
+}
+
+TEST_P(BackupTest, ClearingAsksFirst)
+{
+    EXPECT_FALSE(ConfirmClearData(-1));
+    EXPECT_EQ(prompter.Last(), QStringLiteral("\r\n必须选择要清除的数据范围!\t"));
+    prompter.Answers.enqueue(false);
+    EXPECT_FALSE(ConfirmClearData(0));
+    EXPECT_EQ(prompter.Last(), QStringLiteral("\r您确定要删除 所选中的数据 吗?\t\t"));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from buy")), 1);
+    prompter.Answers.enqueue(true);
+    EXPECT_TRUE(ConfirmClearData(0));
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from buy")), 0);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from ware")), 4);
+}
+
+INSTANTIATE_DB_TEST(BackupTest);
+
+// The PostgreSQL tools: found by version, refused clearly, given the password in the environment.
+class PgToolsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pg = std::make_unique<TTestDatabase>(TDbEngine::PostgreSQL);
+        scope = std::make_unique<TDatabaseScope>(&pg->Db());
+    }
+    void FakeTool(const QString& name, const QString& body)
+    {
+        const QString path = bin.filePath(name);
+        WriteFile(path, ("#!/bin/sh\n" + body + "\n").toUtf8());
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    }
+    std::unique_ptr<TTestDatabase> pg;
+    std::unique_ptr<TDatabaseScope> scope;
+    QTemporaryDir bin;
+    QTemporaryDir out;
+};
+
+TEST_F(PgToolsTest, MissingOrOldToolsAreNamed)
+{
+    TEnvScope env("LZJXC_PG_BIN", bin.path().toUtf8());
+    QString message = Message([&] { BackupTo(out.filePath(QStringLiteral("x.bak"))); });
+    EXPECT_TRUE(message.contains(QStringLiteral("找不到 PostgreSQL 工具 pg_dump"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("postgresql-client")));
+
+    FakeTool(QStringLiteral("pg_dump"), QStringLiteral("echo 'pg_dump (PostgreSQL) 9.6.24'"));
+    message = Message([&] { BackupTo(out.filePath(QStringLiteral("x.bak"))); });
+    EXPECT_TRUE(message.contains(QStringLiteral("pg_dump 的版本(9)低于数据库服务器的版本"))) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("x.bak"))));
+}
+
+TEST_F(PgToolsTest, PasswordTravelsInTheEnvironmentOnly)
+{
+    TEnvScope env("LZJXC_PG_BIN", bin.path().toUtf8());
+    FakeTool(QStringLiteral("pg_dump"), QStringLiteral("if [ \"$1\" = --version ]; then echo 'pg_dump (PostgreSQL) 99.1'; exit 0; fi\n"
+                                                       "printf '%s\\n' \"$@\" > '%1/args'\nprintf '%s' \"$PGPASSWORD\" > '%1/pw'\n"
+                                                       "echo 'fake failure' >&2\nexit 3")
+                                            .arg(out.path()));
+    // The test server trusts local connections, so a password is accepted and ignored.
+    TDatabase db;
+    db.Open(QString(pg->ConnectionString()).replace(QStringLiteral("Password=;"), QStringLiteral("Password=s3cret-pw;")));
+    ASSERT_EQ(db.ConnProperty(QStringLiteral("Password")), QStringLiteral("s3cret-pw"));
+    TDatabaseScope use(&db);
+    const QString message = Message([&] { BackupTo(out.filePath(QStringLiteral("x.bak"))); });
+    EXPECT_TRUE(message.contains(QStringLiteral("fake failure"))) << message.toStdString();
+    EXPECT_FALSE(ReadFile(out.filePath(QStringLiteral("args"))).contains("s3cret"));
+    EXPECT_EQ(ReadFile(out.filePath(QStringLiteral("pw"))), QByteArray("s3cret-pw"));
+    EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("x.bak"))));
+}

@@ -1,0 +1,220 @@
+// Upgrade scripts (table upgrade, RunScript) and this program's own schema steps.
+#include "DbTest.h"
+
+#include "data/Errors.h"
+#include "data/Schema.h"
+#include "data/SchemaUpgrade.h"
+#include "data/Upgrade.h"
+
+#include <QDir>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+class UpgradeScriptTest : public DbTest {
+protected:
+    int Sizes() { return Db().Scalar(QStringLiteral("select count(*) from sizes")).toInt(); }
+    QTemporaryDir dir;
+};
+
+TEST_P(UpgradeScriptTest, ScriptsRunWholeOrNotAtAll)
+{
+    const QString a = QStringLiteral("insert into sizes(Id, Name) values (1, 'A')");
+    const QString b = QStringLiteral("insert into sizes(Id, Name) values (2, 'B')");
+    struct Case {
+        const char* name;
+        QString script;
+        QList<bool> answers;
+        bool ok;
+        int rows;
+        QString shown; // start of the last text shown ("" = nothing shown)
+    };
+    const QString failed = QStringLiteral("\r\n对不起! 数据库升级失败.详细如下:\r\n");
+    const Case cases[] = {
+        {"empty", QStringLiteral("  \n \n"), {}, false, 0, QStringLiteral("升级文件为空白")},
+        {"only the source line", QStringLiteral("v2.0"), {}, true, 0, {}},
+        {"two statements", QStringLiteral("v2.0\r\n") + a + QStringLiteral("\r\n\r\n") + b + QStringLiteral("\r\n"), {}, true, 2, {}},
+        {"comments and blanks", QStringLiteral("v2.0\n// ") + b + QStringLiteral("\n   \n") + a, {}, true, 1, {}},
+        {"indented comment is SQL", QStringLiteral("v2.0\n") + a + QStringLiteral("\n  // not a comment"), {}, false, 0, failed},
+        {"failing statement", QStringLiteral("v2.0\n") + a + QStringLiteral("\ninsert into nosuchtable values (1)\n") + b, {}, false, 0, failed},
+        {"message", QStringLiteral("v2.0\n") + a + QStringLiteral("\nmsg:已复制尺码"), {}, true, 1, QStringLiteral("\r\n已复制尺码")},
+        {"confirmed", QStringLiteral("v2.0\n") + a + QStringLiteral("\ncnf:继续吗?\n") + b, {true}, true, 2, QStringLiteral("\r\n继续吗?")},
+        {"cancelled", QStringLiteral("v2.0\n") + a + QStringLiteral("\ncnf:继续吗?\n") + b, {false}, false, 0, QStringLiteral("\r\n继续吗?")},
+        {"msg: not at the start is SQL", QStringLiteral("v2.0\ninsert into sizes(Id, Name) values (3, 'msg:x')"), {}, true, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db().Execute(QStringLiteral("delete from sizes"));
+        prompter.ClearShown();
+        prompter.Answers = QQueue<bool>();
+        for (bool ans : c.answers)
+            prompter.Answers.enqueue(ans);
+        QList<QPair<int, int>> progress;
+        EXPECT_EQ(RunScript(c.script, [&](int n, int i) { progress.append({n, i}); }, dir.path()), c.ok);
+        EXPECT_EQ(Sizes(), c.rows);
+        if (c.shown.isEmpty())
+            EXPECT_TRUE(prompter.All.isEmpty()) << prompter.Last().toStdString();
+        else
+            EXPECT_TRUE(prompter.Last().startsWith(c.shown)) << prompter.Last().toStdString();
+        if (c.ok) {
+            ASSERT_FALSE(progress.isEmpty());
+            EXPECT_EQ(progress.last().first, progress.last().second);
+        }
+        EXPECT_FALSE(Db().InTransaction());
+    }
+}
+
+TEST_P(UpgradeScriptTest, FailureShowsTheStatement)
+{
+    EXPECT_FALSE(RunScript(QStringLiteral("v2.0\ninsert into nosuchtable values (1)"), {}, dir.path()));
+    ASSERT_EQ(prompter.All.size(), 1);
+    EXPECT_TRUE(prompter.Last().endsWith(QStringLiteral("\r\n附当时语句是:insert into nosuchtable values (1)"))) << prompter.Last().toStdString();
+}
+
+TEST_P(UpgradeScriptTest, PlaceholdersInAnyCase)
+{
+    ASSERT_TRUE(RunScript(QStringLiteral("old\ninsert into upgrade(Id, Version, SqlText) values (9, 'x', '%DIR|%Mdb|%dir')"), {}, dir.path()));
+    const QString d = QDir::toNativeSeparators(dir.path());
+    const QString mdb = IsPg() ? QStringLiteral("old") : d + QDir::separator() + QStringLiteral("old");
+    EXPECT_EQ(Db().Scalar(QStringLiteral("select SqlText from upgrade where Id=9")).toString(), d + u'|' + mdb + u'|' + d);
+}
+
+TEST_P(UpgradeScriptTest, MissingOldFileIsNamed)
+{
+    EXPECT_FALSE(RunScript(QStringLiteral("qdjxc32.mdb\ninsert into sizes(Id, Name) values (1, 'A')"), {}, dir.path()));
+    EXPECT_EQ(prompter.Last(), QStringLiteral("旧版数据库文件不存在:") + QDir::toNativeSeparators(dir.filePath(QStringLiteral("qdjxc32.mdb"))));
+    EXPECT_EQ(Sizes(), 0);
+}
+
+TEST_P(UpgradeScriptTest, OldFileBesideTheProgramIsAttached)
+{
+    if (IsPg())
+        GTEST_SKIP() << "ATTACH is the file database's way to reach another file";
+    {
+        TDatabase old;
+        old.Open(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(dir.filePath(QStringLiteral("old.db"))));
+        old.Execute(QStringLiteral("create table oldsizes (Id integer, Name text)"));
+        old.Execute(QStringLiteral("insert into oldsizes values (1, 'S'), (2, 'M'), (3, 'L')"));
+    }
+    auto attached = [&] {
+        QStringList names;
+        QSqlQuery q = Db().Select(QStringLiteral("pragma database_list"));
+        while (q.next())
+            names << q.value(1).toString();
+        return names;
+    };
+    const QString copy = QStringLiteral("old.db\nATTACH DATABASE '%mdb' AS old\ninsert into sizes(Id, Name) select Id, Name from old.oldsizes\n");
+    ASSERT_TRUE(RunScript(copy + QStringLiteral("DETACH DATABASE old"), {}, dir.path())) << prompter.Last().toStdString();
+    EXPECT_EQ(Sizes(), 3);
+    EXPECT_EQ(attached(), QStringList{QStringLiteral("main")});
+
+    // A failure after the attach rolls back and detaches too.
+    Db().Execute(QStringLiteral("delete from sizes"));
+    EXPECT_FALSE(RunScript(copy + QStringLiteral("insert into nosuchtable values (1)"), {}, dir.path()));
+    EXPECT_EQ(Sizes(), 0);
+    EXPECT_EQ(attached(), QStringList{QStringLiteral("main")});
+}
+
+TEST_P(UpgradeScriptTest, ScriptEditorRowsAreWrittenOnStore)
+{
+    TUpgradeSet set;
+    EXPECT_EQ(set.Load(), 0);
+    set.AppendVersion(QStringLiteral("3.0"));
+    set.SetCurrentScript(QStringLiteral("v3\ninsert into sizes(Id, Name) values (1, 'A')"));
+    set.AppendVersion(QStringLiteral("2.0"));
+    set.RenameCurrent(QStringLiteral("2.1"));
+    set.AppendVersion(QStringLiteral("临时"));
+    set.DeleteCurrent(); // never stored, never written
+    EXPECT_EQ(set.Versions(), (QStringList{QStringLiteral("3.0"), QStringLiteral("2.1")}));
+    EXPECT_EQ(Db().Scalar(QStringLiteral("select count(*) from upgrade")).toInt(), 0);
+    set.Store();
+
+    TUpgradeSet again;
+    ASSERT_EQ(again.Load(), 2);
+    EXPECT_EQ(again.Versions(), (QStringList{QStringLiteral("3.0"), QStringLiteral("2.1")}));
+    ASSERT_TRUE(again.LocateVersion(QStringLiteral("3.0")));
+    EXPECT_EQ(again.SqlTextFld->AsString(), QStringLiteral("v3\ninsert into sizes(Id, Name) values (1, 'A')"));
+    EXPECT_EQ(again.IdFld->AsInteger(), 1);
+    again.DeleteCurrent();
+    ASSERT_TRUE(again.LocateVersion(QStringLiteral("2.1")));
+    again.SetCurrentScript(QStringLiteral("v2"));
+    again.Store();
+    EXPECT_EQ(Db().Scalar(QStringLiteral("select count(*) from upgrade")).toInt(), 1);
+    EXPECT_EQ(Db().Scalar(QStringLiteral("select SqlText from upgrade where Version='2.1'")).toString(), QStringLiteral("v2"));
+}
+
+INSTANTIATE_DB_TEST(UpgradeScriptTest);
+
+// This program's schema steps, shown with a step that a later version could bring.
+class SchemaUpgradeTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (int i = 1; i <= 3; ++i)
+            Db().Execute(QStringLiteral("insert into ware(Id, Code, Name, CostId) values (%1, 'W%1', '货品%1', 0)").arg(i));
+    }
+    // Version kSchemaVersion -> kSchemaVersion + 1: a new column filled from the old ones.
+    TSchemaStep AddColumn(bool fail = false) const
+    {
+        return {kSchemaVersion, QStringLiteral("货品加上字段 Extra"), [fail](TDatabase& db) {
+                    db.Execute(QStringLiteral("alter table ware add column Extra integer"));
+                    db.Execute(QStringLiteral("update ware set Extra = Id * 2"));
+                    if (fail)
+                        db.Execute(QStringLiteral("update nosuchtable set x = 1"));
+                }};
+    }
+    bool HasExtra() { return Db().Handle().record(QStringLiteral("ware")).indexOf(QStringLiteral("Extra")) >= 0; }
+};
+
+TEST_P(SchemaUpgradeTest, OlderDatabaseKeepsItsRowsAndGetsTheNewVersion)
+{
+    const int next = kSchemaVersion + 1;
+    QList<QPair<int, int>> progress;
+    UpgradeSchema(Db(), [&](int n, int i) { progress.append({n, i}); }, {AddColumn()}, next);
+    EXPECT_EQ(DatabaseVersion(Db()), next);
+    EXPECT_EQ(Db().Scalar(QStringLiteral("select count(*) from dbversion")).toInt(), 1);
+    EXPECT_EQ(Db().Scalar(QStringLiteral("select sum(Extra) from ware")).toInt(), 12);
+    EXPECT_EQ(Db().Scalar(QStringLiteral("select Name from ware where Id=3")).toString(), QStringLiteral("货品3"));
+    EXPECT_EQ(progress, (QList<QPair<int, int>>{{1, 0}, {1, 1}}));
+    // Nothing more to do at the new version.
+    UpgradeSchema(Db(), {}, {AddColumn()}, next);
+    EXPECT_EQ(DatabaseVersion(Db()), next);
+}
+
+TEST_P(SchemaUpgradeTest, FailedStepLeavesTheOldVersion)
+{
+    try {
+        UpgradeSchema(Db(), {}, {AddColumn(true)}, kSchemaVersion + 1);
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("从版本 %1 升级到版本 %2").arg(kSchemaVersion).arg(kSchemaVersion + 1))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(DatabaseVersion(Db()), kSchemaVersion);
+    EXPECT_FALSE(HasExtra());
+    EXPECT_EQ(Db().Scalar(QStringLiteral("select count(*) from ware")).toInt(), 3);
+}
+
+TEST_P(SchemaUpgradeTest, MissingStepOrNewerDatabaseIsRefused)
+{
+    EXPECT_THROW(UpgradeSchema(Db(), {}, {AddColumn()}, kSchemaVersion + 2), EDatabaseError);
+    EXPECT_EQ(DatabaseVersion(Db()), kSchemaVersion);
+    EXPECT_FALSE(HasExtra());
+    Db().Execute(QStringLiteral("update dbversion set Version=%1").arg(kSchemaVersion + 1));
+    EXPECT_THROW(UpgradeSchema(Db()), EDatabaseError);
+    EXPECT_FALSE(SchemaIsOlder(Db(), kSchemaVersion));
+}
+
+TEST(SchemaSteps, ChainFromTheFirstVersionToThisOne)
+{
+    int expected = 1;
+    for (const TSchemaStep& s : SchemaSteps()) {
+        EXPECT_EQ(s.From, expected);
+        EXPECT_TRUE(bool(s.Apply));
+        ++expected;
+    }
+    EXPECT_EQ(expected, kSchemaVersion);
+}
+
+INSTANTIATE_DB_TEST(SchemaUpgradeTest);
