@@ -5,10 +5,13 @@
 #include "data/Errors.h"
 #include "data/Helpers.h"
 #include "inventory/CostCalc.h"
+#include "inventory/StockBook.h"
 #include "inventory/StockCarrier.h"
 #include "inventory/StockSet.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 int Stock(const TCliOptions& o)
@@ -81,6 +84,106 @@ int FillCosts(const TCliOptions& o)
     return 0;
 }
 
+// A cell of a data set column: empty for an empty value, dates as yyyy-mm-dd, numbers plain.
+QString Cell(TDataSet* ds, int row, const TField* f, int decimals = 6)
+{
+    const QVariant v = ds->ValueAt(row, f->Index());
+    if (v.isNull() || !v.isValid())
+        return QString();
+    switch (f->Kind()) {
+    case TFieldKind::Integer:
+        return QString::number(v.toLongLong());
+    case TFieldKind::Float:
+    case TFieldKind::Currency:
+        return Plain(v.toDouble(), decimals);
+    case TFieldKind::Date:
+    case TFieldKind::DateTime:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    default:
+        return CsvText(v.toString());
+    }
+}
+
+// Writes the named columns of every row (the header is the names).
+void OutColumns(TQdClientDataSet& set, const QStringList& names)
+{
+    const TGlobalOptions& g = GlobalOptions();
+    TDataSet* ds = set.DataSet();
+    QList<TField*> fields;
+    QList<int> decimals;
+    for (const QString& n : names) {
+        TField* f = set.FieldByName(n);
+        if (!f)
+            throw EqdError(QStringLiteral("没有字段 %1").arg(n));
+        fields << f;
+        // Money to cents and beyond (costs are exact to 4 places); quantities and prices as kept.
+        const bool money = n.contains(QStringLiteral("Fund")) || n == u"PingHeng";
+        decimals << (money ? 4 : std::max({g.QtyDecimals, g.PriceDecimals, 6}));
+    }
+    OutUtf8(names.join(u','));
+    for (int r = 0; r < ds->RecordCount(); ++r) {
+        QStringList cells;
+        for (int i = 0; i < fields.size(); ++i)
+            cells << Cell(ds, r, fields[i], decimals[i]);
+        OutUtf8(cells.join(u','));
+    }
+}
+
+int Ledger(const TCliOptions& o)
+{
+    TBizSession session(o);
+    const int house = int(o.Int(QStringLiteral("house"), true));
+    const int ware = int(o.Int(QStringLiteral("ware"), true));
+    const QDate from = o.Date(QStringLiteral("from"), true);
+    const QDate to = o.Date(QStringLiteral("to"), true);
+    if (!session.db.Scalar(QStringLiteral("select Id from ware where Id=:Id"), {{QStringLiteral("Id"), ware}}).isValid())
+        throw EqdError(QStringLiteral("找不到货品 %1").arg(ware));
+    TStockBook book;
+    book.Build(house, ware, to, from);
+    OutColumns(book, {QStringLiteral("BizDate"), QStringLiteral("Brief"), QStringLiteral("InQty"), QStringLiteral("InPrice"),
+                      QStringLiteral("InFund"), QStringLiteral("CostPrice"), QStringLiteral("CostFund"), QStringLiteral("OutQty"),
+                      QStringLiteral("OutPrice"), QStringLiteral("OutFund"), QStringLiteral("StockQty"), QStringLiteral("StockPrice"),
+                      QStringLiteral("StockFund"), QStringLiteral("BillCode"), QStringLiteral("TypeId")});
+    std::fprintf(stderr, "用时 %f 秒\n", book.LostTime / 1000.0);
+    return 0;
+}
+
+int IoSum(const TCliOptions& o)
+{
+    TBizSession session(o);
+    const bool byType = o.Flag(QStringLiteral("by-type"));
+    std::unique_ptr<TStockIoSums> sums = byType ? std::make_unique<TStockIoTypeSums>() : std::make_unique<TStockIoSums>();
+    sums->Where()->HouseIdFld->SetValue(int(o.Int(QStringLiteral("house"), true)));
+    sums->Where()->BeginDateFld->SetValue(o.Date(QStringLiteral("from"), true));
+    sums->Where()->EndDateFld->SetValue(o.Date(QStringLiteral("to"), true));
+    sums->OnProgress = StderrProgress(QStringLiteral("汇总"));
+    sums->Calculate();
+    QStringList names{QStringLiteral("WareId"), QStringLiteral("WareCode")};
+    // The balance and period columns in their order, from StockA on.
+    for (int c = sums->StockAFld->Index(); c < sums->DataSet()->FieldCount(); ++c)
+        names << sums->DataSet()->Field(c)->FieldName();
+    OutColumns(*sums, names);
+    std::fprintf(stderr, "用时 %f 秒\n", sums->ElapsedSeconds());
+    return 0;
+}
+
+int Warnings(const TCliOptions& o)
+{
+    TBizSession session(o);
+    TStockWarning warnings;
+    warnings.Calculate();
+    OutColumns(warnings, {QStringLiteral("WareId"), QStringLiteral("WareCode"), QStringLiteral("WareMinQty"), QStringLiteral("WareMaxQty"),
+                          QStringLiteral("StockQty")});
+    return 0;
+}
+
+const TCliCommandRegistrar kLedger(QStringLiteral("ledger"),
+                                   QStringLiteral("  ledger --house H --ware W --from yyyy-mm-dd --to yyyy-mm-dd  存货明细账 (CSV)"), Ledger);
+const TCliCommandRegistrar kIoSum(QStringLiteral("iosum"),
+                                  QStringLiteral("  iosum --house H --from D --to D [--by-type]  收发存汇总表, --by-type: 收发类型汇总表 (CSV)"),
+                                  IoSum, {QStringLiteral("by-type")});
+const TCliCommandRegistrar kWarnings(QStringLiteral("warnings"), QStringLiteral("  warnings                   库存报警表, 所有仓库 (CSV)"),
+                                     Warnings);
 const TCliCommandRegistrar kStock(QStringLiteral("stock"),
                                   QStringLiteral("  stock --house H [--date yyyy-mm-dd]  仓库的库存报表 (CSV)"), Stock);
 const TCliCommandRegistrar kLayers(QStringLiteral("layers"),

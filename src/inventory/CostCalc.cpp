@@ -363,15 +363,28 @@ QString TCostCalc::HouseMovesSql(int houseId, const QDate& endDate)
 
 void TCostCalc::Load(int houseId, const QDate& endDate, const QVector<int>* wareIds, int onlyWare)
 {
-    TDatabase& db = Database();
     // Which carry point the replay starts from.
     TCarryPoint carry;
     if (onlyWare > 0)
         carry = FindLastCarry(QDate());
     else if (endDate.isValid())
         carry = FindLastCarry(endDate.addDays(-1));
+    Load(houseId, carry, onlyWare > 0 ? QDate() : endDate, wareIds, onlyWare);
+}
+
+void TCostCalc::LoadPeriodMoves(int houseId, int wareId, const QDate& beginDate, const QDate& endDate)
+{
+    // A carry point dated on the begin date already holds that day's movements: take the one
+    // before it.
+    const TCarryPoint carry = beginDate.isValid() ? FindLastCarry(beginDate.addDays(-1)) : TCarryPoint();
+    Load(houseId, carry, endDate, nullptr, wareId);
+}
+
+void TCostCalc::Load(int houseId, const TCarryPoint& carry, const QDate& endDate, const QVector<int>* wareIds, int onlyWare)
+{
+    TDatabase& db = Database();
     QString dateWhere;
-    if (onlyWare == 0 && endDate.isValid())
+    if (endDate.isValid())
         dateWhere += QStringLiteral(" and m.BizDate<=") + db.DateLiteral(endDate);
     if (carry.Found)
         dateWhere += QStringLiteral(" and m.BizDate>") + db.DateLiteral(carry.EndDate);
@@ -419,13 +432,23 @@ QHash<int, double> TCostCalc::NetQuantities(int houseId, const QDate& endDate, c
     return out;
 }
 
-void TCostCalc::CalcWare(int houseId, int wareId, int costId)
+void TCostCalc::CalcWare(int houseId, int wareId, int costId) { Replay(m_inout.Rows(houseId, wareId), houseId, costId); }
+
+void TCostCalc::CalcWare(int houseId, int wareId, int costId, const QDate& upTo)
+{
+    std::span<const TMoveRow> rows = m_inout.Rows(houseId, wareId);
+    const int last = DateToDay(upTo);
+    // The rows of a goods item are in date order, carried rows (day 0) first.
+    const auto end = std::partition_point(rows.begin(), rows.end(), [last](const TMoveRow& r) { return r.Day <= last; });
+    Replay(rows.first(size_t(end - rows.begin())), houseId, costId);
+}
+
+void TCostCalc::Replay(std::span<const TMoveRow> rows, int houseId, int costId)
 {
     m_shortage = 0;
     m_layers.clear();
     m_layersShown = false;
     m_finalQty = m_finalPrice = m_finalFund = 0;
-    const std::span<const TMoveRow> rows = m_inout.Rows(houseId, wareId);
     if (rows.empty())
         return;
     switch (costId) {

@@ -147,8 +147,16 @@ public:
     void LoadHouseMoves(int houseId, const QDate& endDate, const QVector<int>& wareIds);
     // One goods item of one warehouse from the last carry point on, without end date.
     void LoadWareMoves(int houseId, int wareId);
+    // Period reports: the movements up to and including endDate (invalid: no end), replayed
+    // from the latest carry point before beginDate (invalid: from the first movement), so that
+    // every movement from beginDate on is read whatever carry points come later. wareId 0:
+    // every goods item of the warehouse.
+    void LoadPeriodMoves(int houseId, int wareId, const QDate& beginDate, const QDate& endDate);
     // Replays the rows of the goods item with the method costId from empty layers.
     void CalcWare(int houseId, int wareId, int costId);
+    // The same over the rows dated up to and including upTo only (carried rows always count):
+    // the figures a load ending on upTo gives.
+    void CalcWare(int houseId, int wareId, int costId, const QDate& upTo);
 
     // The net quantity of each goods item in the warehouse up to and including endDate, from
     // the last carry point before it: the quantity a replay gives by any method, summed in the
@@ -191,6 +199,8 @@ protected:
 
 private:
     void Load(int houseId, const QDate& endDate, const QVector<int>* wareIds, int onlyWare);
+    void Load(int houseId, const TCarryPoint& carry, const QDate& endDate, const QVector<int>* wareIds, int onlyWare);
+    void Replay(std::span<const TMoveRow> rows, int houseId, int costId);
     void MonthlyAverage(std::span<const TMoveRow> rows, int houseId);
     void MovingAverage(std::span<const TMoveRow> rows, int houseId);
     void FirstOrLastOut(std::span<const TMoveRow> rows, int houseId, bool fifo);

@@ -12,7 +12,6 @@
 
 #include <cmath>
 
-namespace {
 void DeclareGoods(TQdClientDataSet& set, TField*& id, TField*& lookId, TField*& code, TField*& name, TField*& partNo, TField*& brand,
                   TField*& package, TField*& unit, TField*& barcode, TField*& minQty, TField*& maxQty)
 {
@@ -34,7 +33,18 @@ const QString kGoodsColumns = QStringLiteral(
     "from (ware w left join wareclass c on w.ClassId=c.Id)");
 const QString kGoodsOrder = QStringLiteral(" order by w.ClassId, w.Name, w.PartNo, w.Brand, w.Package, w.[Unit], w.Id");
 
-// The goods columns the stock list and the warning list share come first, in query order.
+QString GoodsColumnsSql() { return kGoodsColumns; }
+
+void NarrowGoods(TConditionText& conditions, const TField* cataCode, const TField* lookId, const TField* name, const TField* partNo,
+                 const TField* code)
+{
+    conditions.Prefix(cataCode, QStringLiteral("c.Code"));
+    conditions.Contains(lookId, {QStringLiteral("w.LookId")});
+    conditions.Contains(name, {QStringLiteral("w.Name")});
+    conditions.Contains(partNo, {QStringLiteral("w.PartNo")});
+    conditions.Contains(code, {QStringLiteral("w.Code")});
+}
+
 QVector<QVariant> GoodsRow(const QSqlQuery& q, const TDataSet* ds)
 {
     QVector<QVariant> row(ds->FieldCount());
@@ -42,7 +52,6 @@ QVector<QVariant> GoodsRow(const QSqlQuery& q, const TDataSet* ds)
         row[i] = ds->Field(i)->Normalize(q.value(i));
     return row;
 }
-} // namespace
 
 // ---- TStockWhere ------------------------------------------------------------------------------
 
@@ -91,11 +100,8 @@ void TStockSet::Calculate()
     TConditionText conditions;
     if (!m_where->WareIdFld->IsNull())
         conditions.Add(QStringLiteral("w.Id=%1").arg(m_where->WareIdFld->AsInteger()));
-    conditions.Prefix(m_where->WarecataCodeFld, QStringLiteral("c.Code"));
-    conditions.Contains(m_where->WareLookIdFld, {QStringLiteral("w.LookId")});
-    conditions.Contains(m_where->WareNameFld, {QStringLiteral("w.Name")});
-    conditions.Contains(m_where->WarePartNoFld, {QStringLiteral("w.PartNo")});
-    conditions.Contains(m_where->WareCodeFld, {QStringLiteral("w.Code")});
+    NarrowGoods(conditions, m_where->WarecataCodeFld, m_where->WareLookIdFld, m_where->WareNameFld, m_where->WarePartNoFld,
+                m_where->WareCodeFld);
 
     struct Goods {
         QVector<QVariant> Row;

@@ -6,6 +6,21 @@
 #include <QDate>
 #include <QHash>
 
+class QSqlQuery;
+class TConditionText;
+
+// The goods columns every stock report starts with: WareId (hidden), WareLookId, WareCode,
+// WareName, WarePartNo, WareBrand, WarePackage, WareUnit, WareBarCode, WareMinQty, WareMaxQty.
+void DeclareGoods(TQdClientDataSet& set, TField*& id, TField*& lookId, TField*& code, TField*& name, TField*& partNo, TField*& brand,
+                  TField*& package, TField*& unit, TField*& barcode, TField*& minQty, TField*& maxQty);
+// "select" of those columns, then CostId, from ware w left-joined to its category c.
+QString GoodsColumnsSql();
+// A row of a set declared by DeclareGoods with the goods columns of the query filled.
+QVector<QVariant> GoodsRow(const QSqlQuery& q, const TDataSet* ds);
+// The goods narrowing of the stock reports: category (path code prefix) and the texts.
+void NarrowGoods(TConditionText& conditions, const TField* cataCode, const TField* lookId, const TField* name, const TField* partNo,
+                 const TField* code);
+
 class TStockWhere : public TCustomWhere {
     Q_OBJECT
 public:

@@ -112,3 +112,70 @@ TEST(StockCli, CarryKeepsTheStockListAndLayers)
     EXPECT_EQ(Cli(QStringList{QStringLiteral("stock")} + db).Code, 1);
     EXPECT_EQ(Cli(QStringList{QStringLiteral("carry"), QStringLiteral("--date"), QStringLiteral("2022-13-01")} + db).Code, 1);
 }
+
+TEST(StockCli, LedgerSummariesAndWarnings)
+{
+    QTemporaryDir dir;
+    const QStringList db{QStringLiteral("--db"), dir.filePath(QStringLiteral("r.db"))};
+    ASSERT_EQ(Cli(QStringList{QStringLiteral("demo"), QStringLiteral("--lines"), QStringLiteral("2000")} + db).Code, 0);
+    auto run = [&](const QStringList& args) {
+        const Result r = Cli(args + db);
+        EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
+        return r.Out.split(u'\n', Qt::SkipEmptyParts);
+    };
+    // The stock list at the end date: the ledger of every goods item with movements closes on it.
+    const QStringList stock = Stock(db, 1, QStringLiteral("2023-06-30")).split(u'\n', Qt::SkipEmptyParts);
+    int ledgers = 0;
+    for (int i = 1; i < stock.size() && ledgers < 5; ++i) {
+        const QStringList s = stock[i].split(u',');
+        if (s[2] == u"0")
+            continue;
+        const QStringList ledger = run({QStringLiteral("ledger"), QStringLiteral("--house"), QStringLiteral("1"), QStringLiteral("--ware"), s[0],
+                                        QStringLiteral("--from"), QStringLiteral("2023-01-01"), QStringLiteral("--to"),
+                                        QStringLiteral("2023-06-30")});
+        ASSERT_GE(ledger.size(), 2);
+        EXPECT_EQ(ledger[0], QStringLiteral("BizDate,Brief,InQty,InPrice,InFund,CostPrice,CostFund,OutQty,OutPrice,OutFund,StockQty,StockPrice,"
+                                            "StockFund,BillCode,TypeId"));
+        const QStringList last = ledger.last().split(u',');
+        ASSERT_EQ(last.size(), 15);
+        EXPECT_EQ(last[10], s[2]) << s[0].toStdString();
+        EXPECT_EQ(last[12], s[4]) << s[0].toStdString();
+        ++ledgers;
+    }
+    EXPECT_EQ(ledgers, 5);
+
+    const QStringList plain = run({QStringLiteral("iosum"), QStringLiteral("--house"), QStringLiteral("1"), QStringLiteral("--from"),
+                                   QStringLiteral("2023-07-01"), QStringLiteral("--to"), QStringLiteral("2023-12-31")});
+    EXPECT_EQ(plain[0], QStringLiteral("WareId,WareCode,StockA,FundA,InQty,InFund,OutQty,OutFund,StockZ,FundZ,PingHeng"));
+    EXPECT_EQ(plain.size(), 20001) << "every goods item";
+    // Its opening is the stock list of the day before, with empty cells for zeros.
+    for (int i = 1; i < 200; ++i) {
+        const QStringList p = plain[i].split(u',');
+        const QStringList s = stock[i].split(u',');
+        ASSERT_EQ(p[0], s[0]);
+        EXPECT_EQ(p[2], s[2] == u"0" ? QString() : s[2]) << s[0].toStdString();
+    }
+    const QStringList byType = run({QStringLiteral("iosum"), QStringLiteral("--house"), QStringLiteral("1"), QStringLiteral("--from"),
+                                    QStringLiteral("2023-07-01"), QStringLiteral("--to"), QStringLiteral("2023-12-31"),
+                                    QStringLiteral("--by-type")});
+    EXPECT_EQ(byType[0], QStringLiteral("WareId,WareCode,StockA,FundA,InQty,InFund,OutQty,OutFund,MoveInQty,MoveInFund,MoveOutQty,MoveOutFund,"
+                                        "RegulatedInQty,RegulatedInFund,RegulatedOutQty,RegulatedOutFund,StockZ,FundZ,PingHeng"));
+    ASSERT_EQ(byType.size(), plain.size());
+
+    const QStringList warnings = run({QStringLiteral("warnings")});
+    EXPECT_EQ(warnings[0], QStringLiteral("WareId,WareCode,WareMinQty,WareMaxQty,StockQty"));
+
+    // Wrong use: missing or bad options, an unknown goods item.
+    EXPECT_EQ(Cli(QStringList{QStringLiteral("ledger"), QStringLiteral("--house"), QStringLiteral("1")} + db).Code, 1);
+    EXPECT_EQ(Cli(QStringList{QStringLiteral("ledger"), QStringLiteral("--house"), QStringLiteral("1"), QStringLiteral("--ware"),
+                              QStringLiteral("999999"), QStringLiteral("--from"), QStringLiteral("2023-01-01"), QStringLiteral("--to"),
+                              QStringLiteral("2023-06-30")} +
+                  db)
+                  .Code,
+              1);
+    EXPECT_EQ(Cli(QStringList{QStringLiteral("iosum"), QStringLiteral("--house"), QStringLiteral("1"), QStringLiteral("--from"),
+                              QStringLiteral("2023-02-30"), QStringLiteral("--to"), QStringLiteral("2023-12-31")} +
+                  db)
+                  .Code,
+              1);
+}
