@@ -10,6 +10,8 @@
 #include "masterdata/WareListFrm.h"
 #include "masterdata/PartnerListFrm.h"
 #include "inventory/CarrierFrm.h"
+#include "inventory/StockBookFrm.h"
+#include "inventory/StockIoSumsFrm.h"
 #include "inventory/WarePropFrm.h"
 #include "purchase/BuyBillFrm.h"
 #include "purchase/BuyReportsFrm.h"
@@ -233,15 +235,15 @@ void Tmall::ShowStockWarning()
 void Tmall::ShowStockIoSums()
 {
     CheckRight(40);
-    NotAvailable(QStringLiteral("收发存汇总表"));
+    OpenStockIoSums();
 }
 
-void Tmall::ShowWareBook(int wareId, int)
+void Tmall::ShowWareBook(int wareId, int houseId)
 {
     CheckRight(32);
     if (wareId == -1)
         wareId = Database().Scalar(QStringLiteral("select min(Id) from ware where Id>:Id"), {{QStringLiteral("Id"), 0}}).toInt();
-    NotAvailable(QStringLiteral("存货明细账"));
+    OpenStockBook(wareId, houseId);
 }
 
 void Tmall::ShowShldoutBook()

@@ -1,5 +1,8 @@
 #include "InventoryUi.h"
 
+#include "reports/Rep.h"
+#include "reports/ReportPrint.h"
+
 #include "core/QdControls.h"
 
 #include <QBoxLayout>
@@ -24,4 +27,15 @@ TqdEdit* ValueBox(const QString& objectName, const QString& text, QWidget* paren
     e->setText(text);
     e->setCursorPosition(0);
     return e;
+}
+
+std::function<void(TRep& job, int group, bool book)>& StockPrintHook()
+{
+    static std::function<void(TRep&, int, bool)> hook = [](TRep& job, int group, bool book) {
+        if (book)
+            PrintBook(job, group);
+        else
+            PrintJob(job, group);
+    };
+    return hook;
 }
