@@ -190,6 +190,11 @@ QSqlQuery TDatabase::Run(const QString& sql, const TDBParameters& params, const 
 {
     if (!Connected())
         Open(m_connStr);
+    // An unpaired UTF-16 half cannot be stored: the drivers would silently turn it (and on
+    // SQLite the character after it) into something else.
+    for (const TDBParameter& p : params)
+        if (p.Value.typeId() == QMetaType::QString && !p.Value.toString().isValidUtf16())
+            throw EDatabaseError(QStringLiteral("文本中含有无效的字符(不成对的 UTF-16 代理项), 不能保存."));
     QSqlQuery q(m_db);
     q.setForwardOnly(forwardOnly);
     const QString text = m_dialect.Translate(sql);

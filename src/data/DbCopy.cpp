@@ -209,7 +209,9 @@ QString StageSqliteBackup(const QString& live, const QString& path, int* version
 {
     if (!QFileInfo(path).isFile())
         throw EqdError(QStringLiteral("备份文件 %1 不存在.").arg(Native(path)));
-    const QString staging = SiblingTemp(live, QStringLiteral("restore"));
+    // Fixed names: a restore killed half-way leaves at most these, and the next one replaces them.
+    const QString staging = live + QStringLiteral(".restoring");
+    RemoveDbFiles(staging);
     TFileGuard guard(staging);
     if (!QFile::copy(path, staging))
         throw EqdError(QStringLiteral("恢复时,复制文件失败,请检查数据文件是否正在使用."));
@@ -467,7 +469,7 @@ void ReplaceDatabaseFrom(TDatabase& db, const QString& path, const TCalcProgress
             throw EqdError(QStringLiteral("恢复时,备份文件不能是正在使用的数据库文件本身."));
         TFileGuard staging(StageSqliteBackup(live, source, nullptr));
         step(1);
-        TFileGuard aside(SiblingTemp(live, QStringLiteral("aside")));
+        TFileGuard aside(live + QStringLiteral(".before-restore"));
         SqliteCopyTo(db, aside.Path(), {});
         step(2);
         try {
