@@ -20,7 +20,10 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -43,6 +46,16 @@ void RenameOver(const QString& from, const QString& to)
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), ec);
     if (ec)
         throw EqdError(kCopyFailed + QStringLiteral("\r\n") + QString::fromLocal8Bit(ec.message().c_str()));
+}
+
+// Forces the file's bytes to the disk (a backup must survive a power cut once it has its name).
+void SyncFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        throw EqdError(kCopyFailed + QStringLiteral("\r\n") + f.errorString());
+    if (::fsync(f.handle()) != 0)
+        throw EqdError(kCopyFailed + QStringLiteral("\r\n") + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 // A file name in the same folder as path that nothing else uses.
@@ -160,12 +173,16 @@ void SqliteCopyTo(TDatabase& db, const QString& path, const TCalcProgressEvent& 
     TFileGuard guard(temp);
     try {
         TSqlitePtr dest = OpenRaw(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        // The file gets its name only when complete, so its own journal and syncs are not
+        // needed while it is written; one sync below makes it durable before the rename.
+        sqlite3_exec(dest.get(), "pragma journal_mode=off; pragma synchronous=off", nullptr, nullptr, nullptr);
         SqliteBackup(dest.get(), SqliteHandle(db), progress);
         // The copy is one file on its own, whatever journal the source uses.
         sqlite3_exec(dest.get(), "pragma journal_mode=delete", nullptr, nullptr, nullptr);
     } catch (const EqdError& e) {
         throw EqdError(kCopyFailed + QStringLiteral("\r\n") + e.Message());
     }
+    SyncFile(temp);
     RenameOver(temp, path);
     guard.Release();
 }

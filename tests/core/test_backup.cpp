@@ -4,6 +4,7 @@
 #include "TableDigest.h"
 
 #include "core/Backup.h"
+#include "data/DataDir.h"
 #include "data/DbCopy.h"
 #include "data/Errors.h"
 #include "data/Schema.h"
@@ -253,13 +254,11 @@ TEST_P(BackupTest, ClearingKeepsWhatItShould)
 
 TEST_P(BackupTest, FailedClearingRollsEverythingBack)
 {
-    const auto before = TableDigests(Db());
     Db().Execute(QStringLiteral("drop table fn_bnktransfer"));
     EXPECT_FALSE(Message([] { ClearData(false); }).isEmpty());
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from buy")), 1);
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from saledl")), 1);
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from movedl")), 1);
-    (void)before;
 }
 
 TEST_P(BackupTest, ClearingAsksFirst)
@@ -328,4 +327,29 @@ TEST_F(PgToolsTest, PasswordTravelsInTheEnvironmentOnly)
     EXPECT_FALSE(ReadFile(out.filePath(QStringLiteral("args"))).contains("s3cret"));
     EXPECT_EQ(ReadFile(out.filePath(QStringLiteral("pw"))), QByteArray("s3cret-pw"));
     EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("x.bak"))));
+}
+
+// A database of an earlier build: backed up beside itself, then carried to the new version.
+TEST_P(BackupTest, OlderDatabaseIsBackedUpBesideItThenUpgraded)
+{
+    SetDataDirectoryOverride(m_dir.path()); // where the server database's copy goes
+    const TSchemaStep step{kSchemaVersion, QStringLiteral("货品加上字段 Extra"), [](TDatabase& db) {
+                               db.Execute(QStringLiteral("alter table ware add column Extra integer"));
+                           }};
+    const QString file = UpgradeOldDatabase(Db(), {}, {step}, kSchemaVersion + 1);
+    SetDataDirectoryOverride(QString());
+    EXPECT_EQ(DatabaseVersion(Db()), kSchemaVersion + 1);
+    ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_TRUE(QFileInfo(file).fileName().contains(QStringLiteral(".v%1-").arg(kSchemaVersion))) << file.toStdString();
+    const QString beside = IsPg() ? m_dir.path() : QFileInfo(Db().ConnProperty(QStringLiteral("Data Source"))).absolutePath();
+    EXPECT_EQ(QFileInfo(file).absolutePath(), beside);
+    EXPECT_EQ(CheckBackupFile(Db(), file), kSchemaVersion);
+
+    // A failing step leaves the version and rows, with the backup made all the same.
+    const TSchemaStep bad{kSchemaVersion + 1, QStringLiteral("坏步骤"), [](TDatabase& db) { db.Execute(QStringLiteral("bogus")); }};
+    SetDataDirectoryOverride(m_dir.path());
+    EXPECT_THROW(UpgradeOldDatabase(Db(), {}, {bad}, kSchemaVersion + 2), EqdError);
+    SetDataDirectoryOverride(QString());
+    EXPECT_EQ(DatabaseVersion(Db()), kSchemaVersion + 1);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from buy")), 1);
 }
