@@ -72,14 +72,14 @@ void BackupTo(const QString& path, const TCalcProgressEvent& progress) { CopyDat
 
 void RestoreFrom(const QString& path, const TCalcProgressEvent& progress) { ReplaceDatabaseFrom(Database(), path, progress); }
 
-QString AutoBackup(const QDate& today)
+QString AutoBackup(const QDate& today, const TCalcProgressEvent& progress)
 {
     try {
         const TBackupSettings s = LoadBackupSettings();
         if (!AutoBackupDue(s.TypeId, today))
             return {};
         const QString file = AutoBackupFileName(s.BackDir, today);
-        BackupTo(file);
+        BackupTo(file, progress);
         return file;
     } catch (const EqdError& e) {
         ShowInfo(e.Message());

@@ -41,7 +41,7 @@ void BackupTo(const QString& path, const TCalcProgressEvent& progress = {});
 void RestoreFrom(const QString& path, const TCalcProgressEvent& progress = {});
 // The exit-time plan check; a failure is shown and does not stop the program from closing.
 // Returns the file written, or an empty text when none was.
-QString AutoBackup(const QDate& today = QDate::currentDate());
+QString AutoBackup(const QDate& today = QDate::currentDate(), const TCalcProgressEvent& progress = {});
 
 // A database made by an earlier build of this program: an automatic backup beside it, then the
 // schema steps up to this program's version. Returns the backup file; throws EqdError (the

@@ -324,6 +324,9 @@ int PgDumpVersion(const QString& restore, const QString& path, const QProcessEnv
 {
     const QString notOurs = QStringLiteral("文件 %1 不是本系统的备份文件.").arg(shownName);
     const TToolRun list = RunTool(restore, {QStringLiteral("--list"), path}, env);
+    if (list.Code != 0 && list.Err.contains(QStringLiteral("unsupported version")))
+        throw EqdError(QStringLiteral("备份文件 %1 由较新版本的 pg_dump 写成, 本机的 %2 读不了它.\r\n请安装更新版本的 PostgreSQL 客户端工具 (postgresql-client).\r\n%3")
+                           .arg(shownName, QDir::toNativeSeparators(restore), list.Err));
     if (list.Code != 0)
         throw EqdError(notOurs + QStringLiteral("\r\n") + list.Err);
     if (!QString::fromUtf8(list.Out).contains(QRegularExpression(QStringLiteral("TABLE DATA \\S+ dbversion "))))

@@ -203,7 +203,12 @@ TEST_P(BackupTest, AutoBackupFollowsThePlan)
 TEST_P(BackupTest, SecondAutoBackupOfTheDayReplacesTheFirst)
 {
     SaveBackupSettings({BackupPlan::EveryExit, m_dir.path()});
-    const QString first = AutoBackup(D(2013, 9, 3));
+    QList<QPair<int, int>> progress;
+    const QString first = AutoBackup(D(2013, 9, 3), [&](int n, int i) { progress.append({n, i}); });
+    if (!IsPg()) { // pg_dump reports no pages
+        ASSERT_FALSE(progress.isEmpty());
+        EXPECT_EQ(progress.last().first, progress.last().second);
+    }
     Sell(D(2013, 9, 5), 1, {{1, 1, 9}});
     const auto later = TableDigests(Db());
     EXPECT_EQ(AutoBackup(D(2013, 9, 3)), first);
@@ -352,4 +357,17 @@ TEST_P(BackupTest, OlderDatabaseIsBackedUpBesideItThenUpgraded)
     SetDataDirectoryOverride(QString());
     EXPECT_EQ(DatabaseVersion(Db()), kSchemaVersion + 1);
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from buy")), 1);
+}
+
+TEST_F(PgToolsTest, DumpOfANewerPgDumpIsNamedAsSuch)
+{
+    const QString file = out.filePath(QStringLiteral("x.bak"));
+    BackupTo(file);
+    QByteArray bytes = ReadFile(file);
+    ASSERT_TRUE(bytes.startsWith("PGDMP"));
+    bytes[5] = char(9); // the archive format's major version
+    WriteFile(file, bytes);
+    const QString message = Message([&] { RestoreFrom(file); });
+    EXPECT_TRUE(message.contains(QStringLiteral("由较新版本的 pg_dump 写成"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("postgresql-client")));
 }

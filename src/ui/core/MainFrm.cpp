@@ -26,6 +26,7 @@
 #include "data/TextCodec.h"
 
 #include <QApplication>
+#include <QProgressDialog>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
@@ -589,7 +590,22 @@ void TMainFrm::closeEvent(QCloseEvent* e)
             OpenFeedback();
     });
     if (OwnsApplication && HasDatabase()) {
-        RunGuarded([] { AutoBackup(); });
+        RunGuarded([] {
+            // The window is gone by now: a big database shows that the program is still busy.
+            std::unique_ptr<QProgressDialog> busy;
+            AutoBackup(QDate::currentDate(), [&busy](int count, int position) {
+                if (!busy) {
+                    busy = std::make_unique<QProgressDialog>(QStringLiteral("正在按备份计划备份数据库,请稍候..."), QString(), 0, count);
+                    busy->setWindowTitle(QStringLiteral("自动备份"));
+                    busy->setObjectName(QStringLiteral("AutoBackupProgress"));
+                    busy->setCancelButton(nullptr);
+                    busy->setMinimumDuration(500);
+                }
+                busy->setMaximum(std::max(count, 1));
+                busy->setValue(position);
+                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+        });
         Database().Close();
     }
 }
