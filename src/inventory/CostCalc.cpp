@@ -98,6 +98,17 @@ QString TWareInoutSet::Brief(const TMoveRow& r) const
     }
 }
 
+int TWareInoutSet::TypeSign(const TMoveRow& r) const
+{
+    if (r.Day == 0)
+        return 1;
+    if (r.BillType == MoveKind::Sale)
+        return m_saleSigns.value(r.TypeId, 1);
+    if (r.BillType == MoveKind::Buy)
+        return m_buySigns.value(r.TypeId, 1);
+    return 1;
+}
+
 QString TWareInoutSet::BillCode(const TMoveRow& r) const
 {
     return r.Seq >= 0 && size_t(r.Seq) < m_codes.size() ? m_codes[size_t(r.Seq)] : QString();
@@ -126,14 +137,17 @@ void TWareInoutSet::Load(const QString& carriedSql, const QString& movesSql)
 {
     Clear();
     TDatabase& db = Database();
-    auto names = [&db](const QString& table, QHash<int, QString>& out) {
+    auto names = [&db](const QString& table, QHash<int, QString>& out, QHash<int, int>& signs) {
         out.clear();
-        QSqlQuery q = db.Select(QStringLiteral("select Id, Name from %1").arg(table));
-        while (q.next())
+        signs.clear();
+        QSqlQuery q = db.Select(QStringLiteral("select Id, Name, Sign from %1").arg(table));
+        while (q.next()) {
             out.insert(q.value(0).toInt(), q.value(1).toString());
+            signs.insert(q.value(0).toInt(), q.value(2).toInt());
+        }
     };
-    names(QStringLiteral("saletype"), m_saleTypes);
-    names(QStringLiteral("buytype"), m_buyTypes);
+    names(QStringLiteral("saletype"), m_saleTypes, m_saleSigns);
+    names(QStringLiteral("buytype"), m_buyTypes, m_buySigns);
 
     std::int32_t seq = 0;
     if (!carriedSql.isEmpty()) {

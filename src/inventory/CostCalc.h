@@ -87,6 +87,8 @@ public:
     // The goods items that have rows in the warehouse, in Id order.
     QVector<int> WareIds(int houseId) const;
     QString Brief(const TMoveRow& r) const;
+    // The Sign of a purchase or sales row's bill type (-1 for returns); 1 for other rows.
+    int TypeSign(const TMoveRow& r) const;
     QString BillCode(const TMoveRow& r) const;
     RWareInout AsRecord(const TMoveRow& r) const;
 
@@ -101,6 +103,8 @@ private:
     std::unordered_map<std::uint64_t, std::pair<int, int>> m_groups;
     QHash<int, QString> m_saleTypes;
     QHash<int, QString> m_buyTypes;
+    QHash<int, int> m_saleSigns;
+    QHash<int, int> m_buySigns;
 };
 
 // A stock layer: one per goods item for the average methods, one per remaining lot for FIFO

@@ -204,38 +204,43 @@ struct TPeriodSums {
     std::array<double, 6> Fund{};
 };
 
-QHash<int, TPeriodSums> PeriodSums(int houseId, const QDate& beginDate, const QDate& endDate)
+// The period's rows are among the replay's (it starts before the begin date), so they are
+// summed there: the same figures as summing the bill lines in the database, without reading
+// them a second time.
+TPeriodSums SumPeriod(const TWareInoutSet& set, std::span<const TMoveRow> rows, int beginDay)
 {
-    TDatabase& db = Database();
-    QString dates;
-    if (beginDate.isValid())
-        dates += QStringLiteral(" and m.BizDate>=") + db.DateLiteral(beginDate);
-    if (endDate.isValid())
-        dates += QStringLiteral(" and m.BizDate<=") + db.DateLiteral(endDate);
-    QString sql = QStringLiteral(
-        "select d.WareId, sum(t.Sign*d.Qty), sum(t.Sign*d.Fund), 0 as IoIndex from buy m, buydl d, buytype t "
-        "where m.Id=d.MastId and m.TypeId=t.Id and m.HouseId=%h%d group by d.WareId "
-        "union all select d.WareId, sum(t.Sign*d.Qty), sum(t.Sign*d.Fund), 1 from sale m, saledl d, saletype t "
-        "where m.Id=d.MastId and m.TypeId=t.Id and m.HouseId=%h%d group by d.WareId "
-        "union all select d.WareId, sum(d.Qty), sum(d.Fund), 2 from move m, movedl d where m.Id=d.MastId and m.InId=%h%d group by d.WareId "
-        "union all select d.WareId, sum(d.Qty), sum(d.Fund), 3 from move m, movedl d where m.Id=d.MastId and m.OutId=%h%d group by d.WareId "
-        "union all select d.WareId, sum(d.Qty), sum(d.Fund), 4 from regulate m, regulatedl d "
-        "where m.Id=d.MastId and d.Qty>0 and m.HouseId=%h%d group by d.WareId "
-        "union all select d.WareId, sum(-1*d.Qty), sum(-1*d.Fund), 5 from regulate m, regulatedl d "
-        "where m.Id=d.MastId and d.Qty<=0 and m.HouseId=%h%d group by d.WareId");
-    sql.replace(QStringLiteral("%h"), QString::number(houseId));
-    sql.replace(QStringLiteral("%d"), dates);
-    QHash<int, TPeriodSums> out;
-    QSqlQuery q = db.Select(sql);
-    while (q.next()) {
-        const int k = q.value(3).toInt();
-        if (k < 0 || k >= 6)
+    TPeriodSums s;
+    for (const TMoveRow& r : rows) {
+        if (r.Day == 0 || r.Day < beginDay)
             continue;
-        TPeriodSums& s = out[q.value(0).toInt()];
-        s.Qty[size_t(k)] += q.value(1).toDouble();
-        s.Fund[size_t(k)] += q.value(2).toDouble();
+        size_t k;
+        double qty, fund;
+        switch (r.BillType) {
+        case MoveKind::Buy: // t.Sign*Qty in, t.Sign*Fund
+            k = 0, qty = r.Qty, fund = set.TypeSign(r) * r.Fund;
+            break;
+        case MoveKind::Sale: // -t.Sign*Qty in the replay: t.Sign*Qty out
+            k = 1, qty = -r.Qty, fund = set.TypeSign(r) * r.Fund;
+            break;
+        case MoveKind::Move: // the receiving side has Ord 0, the issuing side 1
+            if (r.Ord == 0)
+                k = 2, qty = r.Qty, fund = r.Fund;
+            else
+                k = 3, qty = -r.Qty, fund = r.Fund;
+            break;
+        case MoveKind::Regulate:
+            if (r.Qty > 0)
+                k = 4, qty = r.Qty, fund = r.Fund;
+            else
+                k = 5, qty = -r.Qty, fund = -r.Fund;
+            break;
+        default:
+            continue;
+        }
+        s.Qty[k] += qty;
+        s.Fund[k] += fund;
     }
-    return out;
+    return s;
 }
 } // namespace
 
@@ -248,11 +253,11 @@ void TStockIoSums::Calculate()
     const QDate beginDate = m_where->BeginDateFld->IsNull() ? QDate() : m_where->BeginDateFld->AsDate();
     const QDate endDate = m_where->EndDateFld->IsNull() ? QDate() : m_where->EndDateFld->AsDate();
 
-    // One load serves both balances: the closing one replays every row, the opening one the
-    // rows up to the day before the begin date.
+    // One load serves both balances and the period: the closing balance replays every row,
+    // the opening one the rows up to the day before the begin date.
     TCostCalc calc;
     calc.LoadPeriodMoves(houseId, 0, beginDate, endDate);
-    const QHash<int, TPeriodSums> period = PeriodSums(houseId, beginDate, endDate);
+    const int beginDay = DateToDay(beginDate);
 
     TConditionText conditions;
     NarrowGoods(conditions, m_where->WareClassIdFld, m_where->WareLookIdFld, m_where->WareNameFld, m_where->WarePartNoFld,
@@ -273,7 +278,6 @@ void TStockIoSums::Calculate()
     std::vector<QVector<QVariant>> rows;
     rows.reserve(goods.size());
     const int count = int(goods.size());
-    const TPeriodSums none;
     for (int i = 0; i < count; ++i) {
         Goods& g = goods[size_t(i)];
         QVector<QVariant>& row = g.Row;
@@ -286,8 +290,7 @@ void TStockIoSums::Calculate()
         calc.CalcWare(houseId, g.Id, g.CostId);
         const double qtyZ = calc.FinalQty();
         const double fundZ = RoundMoney(calc.FinalFund());
-        const auto it = period.constFind(g.Id);
-        const TPeriodSums& s = it == period.cend() ? none : *it;
+        const TPeriodSums s = SumPeriod(calc.InoutSet(), calc.InoutSet().Rows(houseId, g.Id), beginDay);
         std::array<double, 6> fund{};
         for (size_t k = 0; k < 6; ++k)
             fund[k] = RoundMoney(s.Fund[k]);

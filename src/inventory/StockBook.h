@@ -56,10 +56,10 @@ class TStockIoSums : public TQdClientDataSet {
 public:
     explicit TStockIoSums(QObject* owner = nullptr);
     TWareIosumWhere* Where() const { return m_where; }
-    // One row per narrowed goods item in Id order. Opening and closing balances come from
-    // one replay of the warehouse (the opening one cut at the day before the begin date); the
-    // receipts and issues of the period from one summing statement. Sales issue at their
-    // selling amount, so PingHeng shows the margin with any other difference.
+    // One row per narrowed goods item in Id order, all from one load of the warehouse's
+    // movements: the closing balance replays them all, the opening one those up to the day
+    // before the begin date, and the receipts and issues are the period's rows summed. Sales
+    // issue at their selling amount, so PingHeng shows the margin with any other difference.
     void Calculate();
     // Shows only goods with receipts or issues in the period.
     void HideIdle(bool on);

@@ -249,6 +249,20 @@ TEST_P(StockBookTest, ByTypeColumnsAddUpToThePlainSummary)
                                 {plain.FundZFld, byType.FundZFld}, {plain.PingHengFld, byType.PingHengFld}})
                 EXPECT_EQ(p->ValueAt(r, a->Index()), t->ValueAt(r, b->Index())) << a->FieldName().toStdString();
         }
+        if (house == 1) {
+            // Goods 1: bought 6 at 9, 2 returned to the supplier at 12; counted 1 short at 10.
+            EXPECT_EQ(Cell(t, 0, byType.InQtyFld), 4);
+            EXPECT_EQ(Cell(t, 0, byType.InFundFld), 30);
+            EXPECT_EQ(Cell(t, 0, byType.RegulatedOutQtyFld), 1);
+            EXPECT_EQ(Cell(t, 0, byType.RegulatedOutFundFld), 10);
+            EXPECT_EQ(Cell(t, 0, byType.MoveInQtyFld), 1);
+            EXPECT_EQ(Cell(t, 0, byType.MoveOutFundFld), 22);
+            // Sold 3 + 5, 1 returned by a client.
+            EXPECT_EQ(Cell(t, 0, byType.OutQtyFld), 7);
+            EXPECT_EQ(Cell(t, 0, byType.OutFundFld), 63 + 110 - 20);
+            EXPECT_EQ(Cell(t, 1, byType.RegulatedInQtyFld), 2);
+            EXPECT_EQ(Cell(t, 1, byType.RegulatedInFundFld), 20);
+        }
         if (house == 2) {
             // Warehouse 2, goods 2: 2 in on Feb 3, 1 out on Mar 12, 3 returned by a client.
             EXPECT_EQ(Cell(t, 1, byType.OutQtyFld), -3);
