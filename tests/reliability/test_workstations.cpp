@@ -87,7 +87,7 @@ QStringList Faults(TDatabase& db)
     TDatabaseScope scope(&db);
     LoadGlobalOptions();
     QMap<QPair<int, int>, double> sums;
-    QSqlQuery q = db.Select(QStringLiteral(
+    auto q = db.Select(QStringLiteral(
         "select h, w, sum(q) from ("
         " select m.HouseId as h, d.WareId as w, d.Qty * t.Sign as q from buy m, buydl d, buytype t where d.MastId=m.Id and t.Id=m.TypeId"
         " union all select m.HouseId, d.WareId, -d.Qty * t.Sign from sale m, saledl d, saletype t where d.MastId=m.Id and t.Id=m.TypeId"
@@ -99,7 +99,7 @@ QStringList Faults(TDatabase& db)
             sums.insert({q.value(0).toInt(), q.value(1).toInt()}, q.value(2).toDouble());
     q.finish();
     QMap<QPair<int, int>, double> replay;
-    QSqlQuery houses = db.Select(QStringLiteral("select Id from warehouse order by Id"));
+    auto houses = db.Select(QStringLiteral("select Id from warehouse order by Id"));
     QList<int> ids;
     while (houses.next())
         ids << houses.value(0).toInt();
