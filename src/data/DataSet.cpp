@@ -4,7 +4,6 @@
 #include "Errors.h"
 #include "Numbers.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -251,7 +250,8 @@ struct TFilterNode {
     // operands of a comparison: a field index (>= 0) or a literal
     int lField = -1, rField = -1;
     QVariant lValue, rValue;
-    QRegularExpression pattern;
+    // Like: the pattern as parts, case-folded code points; -1 any run, -2 any one character.
+    std::vector<char32_t> like;
 };
 
 namespace {
@@ -336,6 +336,57 @@ QList<Token> Tokenize(const QString& s)
     }
     out.append(Token{Token::End, QString()});
     return out;
+}
+
+// A like pattern as matchable parts. % and * stand for any run of characters, _ and ? for
+// any one character (code point, so that characters outside the basic plane count once); the
+// escape character makes the next character literal. Literals are case-folded.
+constexpr char32_t kLikeAny = char32_t(-1);
+constexpr char32_t kLikeOne = char32_t(-2);
+
+std::vector<char32_t> LikeParts(const QString& pattern, const QString& escape)
+{
+    const QList<uint> cps = pattern.toCaseFolded().toUcs4();
+    const QList<uint> esc = escape.toCaseFolded().toUcs4();
+    const bool hasEscape = !esc.isEmpty();
+    std::vector<char32_t> out;
+    for (qsizetype i = 0; i < cps.size(); ++i) {
+        const uint c = cps[i];
+        if (hasEscape && c == esc.first() && i + 1 < cps.size())
+            out.push_back(char32_t(cps[++i]));
+        else if (c == '%' || c == '*')
+            out.push_back(kLikeAny);
+        else if (c == '_' || c == '?')
+            out.push_back(kLikeOne);
+        else
+            out.push_back(char32_t(c));
+    }
+    return out;
+}
+
+// Wildcard match with one backtrack point per run (linear in practice, never exponential).
+bool LikeMatches(const std::vector<char32_t>& parts, const QString& text)
+{
+    const QList<uint> t = text.toCaseFolded().toUcs4();
+    size_t p = 0, star = size_t(-1);
+    qsizetype i = 0, mark = 0;
+    while (i < t.size()) {
+        if (p < parts.size() && parts[p] == kLikeAny) {
+            star = p++;
+            mark = i;
+        } else if (p < parts.size() && (parts[p] == kLikeOne || parts[p] == char32_t(t[i]))) {
+            ++p;
+            ++i;
+        } else if (star != size_t(-1)) {
+            p = star + 1;
+            i = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < parts.size() && parts[p] == kLikeAny)
+        ++p;
+    return p == parts.size();
 }
 
 class FilterParser {
@@ -474,18 +525,16 @@ private:
             const Token p = Take();
             if (p.kind != Token::Str)
                 Fail(QStringLiteral("like 后面应为文字"));
-            QString rx;
-            for (QChar ch : p.text) {
-                if (ch == u'%' || ch == u'*')
-                    rx += QStringLiteral(".*");
-                else if (ch == u'_' || ch == u'?')
-                    rx += u'.';
-                else
-                    rx += QRegularExpression::escape(QString(ch));
+            QString escape;
+            if (IsWord("escape")) {
+                Take();
+                const Token e = Take();
+                if (e.kind != Token::Str || e.text.toUcs4().size() != 1)
+                    Fail(QStringLiteral("escape 后面应为一个字符"));
+                escape = e.text;
             }
             n->op = notLike ? TFilterNode::NotLike : TFilterNode::Like;
-            n->pattern = QRegularExpression(QRegularExpression::anchoredPattern(rx),
-                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+            n->like = LikeParts(p.text, escape);
             return n;
         }
         const Token op = Take();
@@ -542,7 +591,7 @@ bool Eval(const TFilterNode& n, const QVector<QVariant>& row)
         if (v.isNull())
             return false;
         const QString text = v.typeId() == QMetaType::QDate ? DateToText(v.toDate()) : v.toString();
-        const bool m = n.pattern.match(text).hasMatch();
+        const bool m = LikeMatches(n.like, text);
         return n.op == TFilterNode::Like ? m : !m;
     }
     case TFilterNode::Cmp: {

@@ -141,6 +141,8 @@ public:
     bool ControlsDisabled() const { return m_disabled > 0; }
 
     // Client-side filter: like, =, <>, <, >, <=, >=, = null, <> null, and, or, not, ().
+    // In a like pattern % and * match any run, _ and ? one character, without case;
+    // "like '%!%%' escape '!'" looks for the character after the escape literally.
     void SetFilterText(const QString& text);
     QString FilterText() const { return m_filterText; }
     void SetFiltered(bool on);

@@ -239,6 +239,15 @@ TEmployeeList::TEmployeeList(QObject* owner)
 {
 }
 
+QString TEmployeeList::BatchProblem(const REmployee& e) const
+{
+    if (e.Name.trimmed().isEmpty())
+        return QStringLiteral("姓名不能为空");
+    if (e.Sex != QStringLiteral("男") && e.Sex != QStringLiteral("女"))
+        return QStringLiteral("性别只能是\"男\"或\"女\".");
+    return QString();
+}
+
 THouseList::THouseList(QObject* owner)
     : TRecordList(TListInfo{MasterRight::House, MasterReport::House, MasterGrid::HouseList, MasterGrid::HouseList,
                             QStringLiteral("仓库或店铺"), true},
@@ -253,6 +262,16 @@ TBizhongList::TBizhongList(QObject* owner)
                             QStringLiteral("币种"), true},
                   false, owner)
 {
+}
+
+QString TBizhongList::BatchProblem(const RBizhong& b) const
+{
+    if (b.Name.trimmed().isEmpty())
+        return QStringLiteral("名称不能为空");
+    // Every amount in this currency is multiplied by the rate.
+    if (!(b.Rate > 0))
+        return QStringLiteral("汇率必须大于0.");
+    return QString();
 }
 
 TBankList::TBankList(QObject* owner)

@@ -94,6 +94,9 @@ LZ_DICT_SET(TOutlayItemSet, ROutlayItem)
 class TEmployeeList : public TRecordList<TEmployeeSet, REmployee> {
 public:
     explicit TEmployeeList(QObject* owner = nullptr);
+
+protected:
+    QString BatchProblem(const REmployee& e) const override;
 };
 
 // The save requires right 12 once more (the editor may have stayed open a long time).
@@ -110,6 +113,9 @@ protected:
 class TBizhongList : public TRecordList<TBizhongSet, RBizhong> {
 public:
     explicit TBizhongList(QObject* owner = nullptr);
+
+protected:
+    QString BatchProblem(const RBizhong& b) const override;
 };
 
 class TBankList : public TRecordList<TBankSet, RBank> {

@@ -132,6 +132,14 @@ public:
     // Pick callback of callers that handle every kind of list alike (the pick controls).
     std::function<bool(const QVariantMap& values)> OnPickRow;
 
+    // The batch update of the list windows. The columns it may change: the record's own
+    // stored columns, not its key, the ids of other tables or what is joined for display.
+    virtual QStringList BatchFields() const = 0;
+    // Writes the current row after the grid changed it: needs Info().Right (a refusal ends
+    // the update), checks the record as the editor would and saves it; a refusal or a failed
+    // save throws EqdError with the reason, which stops the whole update.
+    virtual void BatchSave() = 0;
+
 protected:
     void RequireRight() const { CheckRight(m_info.Right); }
 
@@ -227,6 +235,30 @@ public:
         return values;
     }
 
+    QStringList BatchFields() const override
+    {
+        QStringList fields;
+        const QStringList fixed = FixedFields();
+        const QVariantMap values = R{}.Values();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            if (it.key().compare(QStringLiteral("Id"), Qt::CaseInsensitive) != 0 && !fixed.contains(it.key(), Qt::CaseInsensitive))
+                fields << it.key();
+        return fields;
+    }
+
+    void BatchSave() override
+    {
+        RequireRight();
+        if (!this->Active() || this->DataSet()->IsEmpty())
+            return;
+        R record = this->AsData();
+        const QString problem = BatchProblem(record);
+        if (!problem.isEmpty())
+            throw EqdError(problem);
+        if (!SaveRecord(record, record))
+            throw EqdError(QStringLiteral("\r\n%1 没有保存: 该资料可能已被别人删除.\t").arg(record.Name));
+    }
+
     // Saves through the class-level save and, on success, shows the row in the open set.
     bool SaveRecord(R& record, const R& original)
     {
@@ -239,6 +271,13 @@ public:
 
 protected:
     virtual R NewRecord() { return R{}; }
+    // Columns of the record the batch update leaves alone (ids and joined display columns).
+    virtual QStringList FixedFields() const { return {}; }
+    // Why a record changed by the batch update cannot be saved; empty when it can.
+    virtual QString BatchProblem(const R& record) const
+    {
+        return record.Name.trimmed().isEmpty() ? QStringLiteral("名称不能为空") : QString();
+    }
     // Last changes before a save (original: the row the editor was opened on).
     virtual void BeforeSave(R& record, const R& original) {}
     virtual QVariantMap MirrorValues(const R& record) { return record.Values(); }

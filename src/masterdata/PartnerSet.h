@@ -95,6 +95,11 @@ public:
 protected:
     void BeforeSave(RClient& c, const RClient& original) override;
     QVariantMap MirrorValues(const RClient& c) override;
+    // The district is chosen from its tree in the editor, never typed.
+    QStringList FixedFields() const override
+    {
+        return {QStringLiteral("DistrictId"), QStringLiteral("DistCode"), QStringLiteral("DistName")};
+    }
 };
 
 // All districts in tree order.

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <xlsxwriter.h>
 
@@ -92,6 +93,39 @@ private:
 
 QString CellText(TDataSet* ds, int row, const TExportColumn& c) { return c.Field->FormatValue(ds->ValueAt(row, c.Field->Index())); }
 
+} // namespace
+
+QString DelimitedText(const QString& value, QChar separator)
+{
+    if (!value.contains(separator) && !value.contains(u'"') && !value.contains(u'\r') && !value.contains(u'\n'))
+        return value;
+    QString q = value;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+QString ExcelNumberFormat(const QString& displayFormat)
+{
+    // Only the plain number pictures the program uses are translated; anything else (text in
+    // quotes, sections) is passed on with the thousands comma moved to where a sheet wants it.
+    QString f = displayFormat.trimmed();
+    if (f.isEmpty())
+        return QString();
+    const bool thousands = f.contains(u',');
+    f.remove(u',');
+    const qsizetype dot = f.indexOf(u'.');
+    QString whole = dot < 0 ? f : f.left(dot);
+    const QString fraction = dot < 0 ? QString() : f.mid(dot + 1);
+    if (thousands)
+        whole.remove(u'#');
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    if (thousands)
+        whole = QStringLiteral("#,##") + whole;
+    return fraction.isEmpty() ? whole : whole + u'.' + fraction;
+}
+
+namespace {
 // Cell text as page text: markup characters in the data would otherwise break the table.
 QString HtmlText(QString s)
 {
@@ -133,12 +167,12 @@ int WriteExportFile(TDataSet* ds, const QVector<TExportColumn>& columns, TExport
         for (const char* tag : {"</table>", "</body>", "</html>"})
             out.Line(QString::fromLatin1(tag));
     } else {
-        const QString sep = format == TExportFormat::Csv ? QStringLiteral(",") : QStringLiteral("\t");
+        const QChar sep = format == TExportFormat::Csv ? u',' : u'\t';
         auto line = [&](const QStringList& cells) {
-            QString s;
+            QStringList quoted;
             for (const QString& c : cells)
-                s += c + sep;
-            return s;
+                quoted << DelimitedText(c, sep);
+            return quoted.join(sep);
         };
         out.Line(line(titles));
         for (int r = 0; r < count; ++r)
@@ -184,25 +218,88 @@ int WriteXlsxFile(TDataSet* ds, const QVector<TExportColumn>& columns, const QSt
     format_set_num_format_index(text, 49); // the built-in "@" (text) format
 
     const int n = int(std::min<qsizetype>(columns.size(), LXW_COL_MAX));
+    // Each column's cell format: numbers and dates keep their kind so that a sheet can sum
+    // and sort them, shown with the grid's picture; everything else stays text (codes such
+    // as 0012 must not turn into 12).
+    enum class TCellKind { Text, Number, Date, DateTime };
+    QVector<TCellKind> kinds(n, TCellKind::Text);
+    QVector<lxw_format*> formats(n, text);
+    QHash<QString, lxw_format*> byPicture;
+    auto pictureFormat = [&](const QString& picture) {
+        if (picture.isEmpty())
+            return static_cast<lxw_format*>(nullptr);
+        lxw_format*& f = byPicture[picture];
+        if (!f) {
+            f = workbook_add_format(book);
+            const QByteArray utf8 = picture.toUtf8();
+            format_set_num_format(f, utf8.constData());
+        }
+        return f;
+    };
+    for (int c = 0; c < n; ++c) {
+        const TField* f = columns[c].Field;
+        if (f->IsNumeric()) {
+            kinds[c] = TCellKind::Number;
+            formats[c] = pictureFormat(f->Kind() == TFieldKind::Integer && f->DisplayFormat.isEmpty() ? QStringLiteral("0")
+                                                                                                       : ExcelNumberFormat(f->DisplayFormat));
+        } else if (f->Kind() == TFieldKind::Date) {
+            kinds[c] = TCellKind::Date;
+            formats[c] = pictureFormat(QStringLiteral("yyyy-mm-dd"));
+        } else if (f->Kind() == TFieldKind::DateTime) {
+            kinds[c] = TCellKind::DateTime;
+            formats[c] = pictureFormat(QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+        }
+    }
+
     QVector<double> widths(n, 8);
     lxw_error err = LXW_NO_ERROR;
-    auto put = [&](int row, int col, const QString& value) {
-        widths[col] = std::min(60.0, std::max(widths[col], SheetWidth(value) + 1));
-        const QByteArray utf8 = value.left(kCellMax).toUtf8();
-        const lxw_error e = worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col), utf8.constData(), text);
+    auto note = [&](lxw_error e) {
         if (e != LXW_NO_ERROR && err == LXW_NO_ERROR)
             err = e;
     };
+    auto putText = [&](int row, int col, const QString& value, lxw_format* format) {
+        widths[col] = std::min(60.0, std::max(widths[col], SheetWidth(value) + 1));
+        const QByteArray utf8 = value.left(kCellMax).toUtf8();
+        note(worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col), utf8.constData(), format));
+    };
     for (int c = 0; c < n; ++c)
-        put(0, c, columns[c].Title);
+        putText(0, c, columns[c].Title, text);
     for (int r = 0; r < count; ++r)
-        for (int c = 0; c < n; ++c)
-            put(r + 1, c, CellText(ds, r, columns[c]));
-    // Every column of the sheet is text, so numbers typed later stay as typed too.
+        for (int c = 0; c < n; ++c) {
+            const TExportColumn& column = columns[c];
+            const QVariant v = ds->ValueAt(r, column.Field->Index());
+            const lxw_row_t row = lxw_row_t(r + 1);
+            const lxw_col_t col = lxw_col_t(c);
+            if (kinds[c] == TCellKind::Text) {
+                putText(r + 1, c, CellText(ds, r, column), text);
+                continue;
+            }
+            if (v.isNull() || !v.isValid()) {
+                note(worksheet_write_blank(sheet, row, col, formats[c]));
+                continue;
+            }
+            // The width the grid's text needs, as the sheet shows the same picture.
+            widths[c] = std::min(60.0, std::max(widths[c], SheetWidth(CellText(ds, r, column)) + 1));
+            if (kinds[c] == TCellKind::Number) {
+                bool ok = false;
+                const double d = v.toDouble(&ok);
+                if (ok)
+                    note(worksheet_write_number(sheet, row, col, d, formats[c]));
+                else
+                    putText(r + 1, c, CellText(ds, r, column), text);
+                continue;
+            }
+            const QDateTime dt = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+            if (!dt.isValid()) {
+                putText(r + 1, c, CellText(ds, r, column), text);
+                continue;
+            }
+            lxw_datetime when{dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(), dt.time().minute(),
+                              double(dt.time().second())};
+            note(worksheet_write_datetime(sheet, row, col, &when, formats[c]));
+        }
     for (int c = 0; c < n; ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], text);
-    if (n < LXW_COL_MAX)
-        worksheet_set_column(sheet, lxw_col_t(n), lxw_col_t(LXW_COL_MAX - 1), LXW_DEF_COL_WIDTH, text);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], kinds[c] == TCellKind::Text ? text : formats[c]);
 
     const lxw_error closed = workbook_close(book);
     if (err != LXW_NO_ERROR)

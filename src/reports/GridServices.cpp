@@ -7,7 +7,10 @@
 #include "data/Numbers.h"
 #include "data/Prompter.h"
 
+#include <QPair>
+
 #include <algorithm>
+#include <optional>
 
 // ---------------------------------------------------------------- column layouts
 
@@ -216,11 +219,23 @@ QString SortDirectionCaption(const QString& direction)
 // ---------------------------------------------------------------- filtering
 
 namespace {
+// Typed text is looked for as it stands: the wildcards of the filter syntax (% _ * ?) and the
+// escape character itself are escaped, a quote is doubled.
 QString LikeCondition(const QString& fieldName, const QString& keyword)
 {
-    QString kw = keyword;
-    kw.replace(u'\'', QStringLiteral("''"));
-    return fieldName + QStringLiteral(" like '%") + kw + QStringLiteral("%'");
+    QString kw;
+    kw.reserve(keyword.size() + 8);
+    bool escaped = false;
+    for (const QChar c : keyword) {
+        if (c == u'!' || c == u'%' || c == u'_' || c == u'*' || c == u'?') {
+            kw += u'!';
+            escaped = true;
+        }
+        kw += c;
+        if (c == u'\'')
+            kw += c;
+    }
+    return fieldName + QStringLiteral(" like '%") + kw + QStringLiteral("%'") + (escaped ? QStringLiteral(" escape '!'") : QString());
 }
 } // namespace
 
@@ -255,6 +270,17 @@ void FieldFilter(TDataSet* ds, const TField* field, const QString& keyword)
         return;
     ds->SetFilterText(FieldFilterText(field, keyword));
     ds->SetFiltered(true);
+}
+
+bool GridFiltered(const TDataSet* ds) { return ds && ds->Active() && !ds->FilterText().trimmed().isEmpty(); }
+
+void ClearGridFilter(TDataSet* ds)
+{
+    if (!ds)
+        return;
+    ds->SetFilterText(QString());
+    // A set that narrows through its record filter (the master lists) keeps narrowing.
+    ds->SetFiltered(bool(ds->OnFilterRecord));
 }
 
 QList<TField*> FilterableFields(const TDataSet* ds)
@@ -365,8 +391,14 @@ int BatchUpdate(TDataSet* ds, QList<int> rows, TField* field, const QString& val
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
 
+    // All rows or none: the writes of BatchProc share one transaction, and when a row fails
+    // the rows changed before it get their old values back on the screen as well.
+    std::optional<TTransaction> transaction;
+    if (HasDatabase() && Database().Connected())
+        transaction.emplace();
     ds->DisableControls();
     const TBookmark keep = ds->GetBookmark();
+    QList<QPair<TBookmark, QVariant>> changedRows;
     int changed = 0;
     auto restore = [&] {
         if (ds->State() == TDataSetState::Edit || ds->State() == TDataSetState::Insert)
@@ -388,13 +420,27 @@ int BatchUpdate(TDataSet* ds, QList<int> rows, TField* field, const QString& val
             if (!ds->BookmarkValid(b))
                 continue; // filtered away by an earlier change
             ds->GotoBookmark(b);
+            const QVariant old = field->Value();
             ds->Edit();
             field->SetValue(v);
             ds->Post();
+            changedRows.append({b, old});
             ++changed;
             proc(*ds);
         }
+        if (transaction)
+            transaction->Commit();
     } catch (...) {
+        if (ds->State() == TDataSetState::Edit || ds->State() == TDataSetState::Insert)
+            ds->Cancel();
+        for (auto it = changedRows.crbegin(); it != changedRows.crend(); ++it) {
+            if (!ds->BookmarkValid(it->first))
+                continue;
+            ds->GotoBookmark(it->first);
+            ds->Edit();
+            field->SetValue(it->second);
+            ds->Post();
+        }
         restore();
         throw;
     }

@@ -78,8 +78,9 @@ QString SortDirectionCaption(const QString& direction);
 // ---------------------------------------------------------------- filtering
 
 // "Name like '%kw%' or Code like '%kw%'" over every data field of string or wide-string
-// type (visible or not); "" for an empty keyword. A quote in the keyword is doubled so that
-// it is searched for instead of ending the text.
+// type (visible or not); "" for an empty keyword. The keyword is matched literally: a quote
+// is doubled, and when it holds a wildcard (% _ * ?) or '!' these are escaped with '!' and
+// the condition ends with " escape '!'".
 QString KeywordFilterText(const TDataSet* ds, const QString& keyword);
 // Sets that text as the data set's filter; filtering is on exactly when the text is not empty.
 void KeywordFilter(TDataSet* ds, const QString& keyword);
@@ -87,6 +88,10 @@ void KeywordFilter(TDataSet* ds, const QString& keyword);
 // filtering switched on.
 QString FieldFilterText(const TField* field, const QString& keyword);
 void FieldFilter(TDataSet* ds, const TField* field, const QString& keyword);
+// Whether a filter text (keyword filter or filter dialog) narrows the open set.
+bool GridFiltered(const TDataSet* ds);
+// "清除筛选": removes the filter text; a set with its own record filter keeps that one on.
+void ClearGridFilter(TDataSet* ds);
 // Fields the filter dialog offers: visible data fields of string or wide-string type.
 QList<TField*> FilterableFields(const TDataSet* ds);
 
@@ -113,5 +118,7 @@ QVariant FieldValueOfText(const TField* field, const QString& text);
 // Edits the rows at the given positions in data set order: the field takes the value, the
 // row is posted and proc runs. The current row is restored afterwards (where it still exists).
 // Returns the number of rows changed. Refused like CheckBatchUpdate without a set or proc.
-// An error from proc stops the update and is passed on.
+// With a connected database the writes of proc share one transaction. An error from proc
+// stops the update and is passed on: the transaction rolls back and every row changed so far
+// gets its old value back, so neither the database nor the grid keeps half an update.
 int BatchUpdate(TDataSet* ds, QList<int> rows, TField* field, const QString& value, const TBatchProc& proc);

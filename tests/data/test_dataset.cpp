@@ -551,6 +551,12 @@ TEST_F(GoodsSet, FilterTable)
         {"Name like '%REW'", {2}},
         {"Name like '%'", {1, 2, 3, 5}},            // null is like nothing
         {"Name not like '螺%'", {2, 3}},
+        {"Code like 'C!%' escape '!'", {5}},        // the escaped wildcard is itself
+        {"Code like '%!%' escape '!'", {5}},
+        {"Code like '%!_%' escape '!'", {}},
+        {"Code like 'C*'", {5}},                    // * and ? are wildcards too
+        {"Code like '?01'", {1}},
+        {"Name like '_丝%'", {1}},
         {"Qty > 9", {1, 3}},                        // 10 > 9 and 100 > 9: numbers, not text
         {"Qty >= 10", {1, 3}},
         {"Qty < 10", {2, 4}},
@@ -603,7 +609,7 @@ TEST_F(GoodsSet, BadFilterExpressionsThrowAndKeepTheOldFilter)
     const char* bad[] = {
         "Name like",  "Name =",        "(Id = 1",         "Id = 1)",        "Id 1",          "Name = 'abc",
         "Id = 1 and", "Id = 1 or or",  "Id < null",       "null = null",    "Qty ~ 1",       "Name like 5",
-        "Name is 1",  "Name not = 1",  "BizDate = #2024", "[Code = 1",      "and Id = 1",    "Id = 1 Id = 2",
+        "Name is 1",  "Name not = 1",  "BizDate = #2024", "[Code = 1",      "and Id = 1",    "Id = 1 Id = 2", "Name like 'a' escape", "Name like 'a' escape 'xy'",
     };
     for (const char* expression : bad) {
         SCOPED_TRACE(expression);

@@ -4,6 +4,7 @@
 #include "data/DataSet.h"
 #include "data/Errors.h"
 #include "data/TextCodec.h"
+#include "masterdata/Workbook.h"
 #include "reports/GridExport.h"
 
 #include <gtest/gtest.h>
@@ -110,10 +111,10 @@ TEST(GridExport, TabAndCommaTextsByteForByte)
     auto ds = MakeSet(true);
     ds->SetRecNo(1);
     const QByteArray lines[] = {
-        Gbk("货号\t品名\t金额\t说明\t\r\n"),
-        Gbk("A01\t中文\t1,234.50\ta\tb\t\r\n"),
-        Gbk("B,2\tx<y>&z\t0.50\tc,d\t\r\n"),
-        Gbk("C03\t\t\t\t\r\n"),
+        Gbk("货号\t品名\t金额\t说明\r\n"),
+        Gbk("A01\t中文\t1,234.50\t\"a\tb\"\r\n"),
+        Gbk("B,2\tx<y>&z\t0.50\tc,d\r\n"),
+        Gbk("C03\t\t\t\r\n"),
     };
     const QByteArray tabbed = lines[0] + lines[1] + lines[2] + lines[3];
     for (TExportFormat f : {TExportFormat::Text, TExportFormat::Excel}) {
@@ -123,7 +124,7 @@ TEST(GridExport, TabAndCommaTextsByteForByte)
     }
     const QString csv = dir.filePath(QStringLiteral("out.csv"));
     EXPECT_EQ(WriteExportFile(ds.get(), AllColumns(ds.get()), TExportFormat::Csv, csv), 3);
-    EXPECT_EQ(ReadAll(csv), Gbk("货号,品名,金额,说明,\r\nA01,中文,1,234.50,a\tb,\r\nB,2,x<y>&z,0.50,c,d,\r\nC03,,,,\r\n"));
+    EXPECT_EQ(ReadAll(csv), Gbk("货号,品名,金额,说明\r\nA01,中文,\"1,234.50\",a\tb\r\n\"B,2\",x<y>&z,0.50,\"c,d\"\r\nC03,,,\r\n"));
 
     // GBK, not UTF-8: 中文 is D6D0 CEC4.
     EXPECT_TRUE(ReadAll(csv).contains(QByteArray("\xD6\xD0\xCE\xC4")));
@@ -132,6 +133,50 @@ TEST(GridExport, TabAndCommaTextsByteForByte)
     EXPECT_EQ(ReadAll(csv).count("\n"), ReadAll(csv).count("\r\n"));
     // The cursor did not move.
     EXPECT_EQ(ds->RecNo(), 1);
+}
+
+// A spreadsheet program reads every delimited export back into the same columns, whatever the
+// values hold: the separator, quotes, line breaks.
+TEST(GridExport, DelimitedFilesReadBackIntoTheSameColumns)
+{
+    const struct {
+        const char* value;
+        const char* comma;
+        const char* tab;
+    } cases[] = {
+        {"普通", "普通", "普通"},
+        {"备注,含逗号", "\"备注,含逗号\"", "备注,含逗号"},
+        {"a\tb", "a\tb", "\"a\tb\""},
+        {"12\"屏", "\"12\"\"屏\"", "\"12\"\"屏\""},
+        {"两\r\n行", "\"两\r\n行\"", "\"两\r\n行\""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        const QString v = QString::fromUtf8(c.value);
+        EXPECT_EQ(DelimitedText(v, u','), QString::fromUtf8(c.comma)) << c.value;
+        EXPECT_EQ(DelimitedText(v, u'\t'), QString::fromUtf8(c.tab)) << c.value;
+    }
+
+    auto ds = std::make_unique<TDataSet>();
+    ds->AddField(TFieldKind::String, QStringLiteral("Code"), 20, true, QStringLiteral("货号"));
+    ds->AddField(TFieldKind::String, QStringLiteral("Note"), 50, true, QStringLiteral("备注"));
+    ds->AddField(TFieldKind::Currency, QStringLiteral("Fund"), 0, true, QStringLiteral("金额"));
+    std::vector<QVector<QVariant>> rows;
+    rows.push_back({QStringLiteral("A01"), QStringLiteral("备注,含逗号"), 1234.5});
+    rows.push_back({QStringLiteral("B02"), QStringLiteral("12\"屏, \"特价\""), 2.0});
+    rows.push_back({QStringLiteral("C03"), QString(), QVariant()});
+    ds->Load(std::move(rows));
+    QTemporaryDir dir;
+    for (TExportFormat f : {TExportFormat::Csv, TExportFormat::Text}) {
+        const QString path = dir.filePath(QStringLiteral("notes.") + ExportDefaultExt(f));
+        WriteExportFile(ds.get(), AllColumns(ds.get()), f, path);
+        const QVector<QVector<QString>> read = ParseDelimitedText(FromGbk(ReadAll(path)));
+        ASSERT_EQ(read.size(), 4) << ExportDefaultExt(f).toStdString();
+        EXPECT_EQ(read[0], (QVector<QString>{"货号", "备注", "金额"}));
+        EXPECT_EQ(read[1], (QVector<QString>{"A01", "备注,含逗号", "1,234.50"}));
+        EXPECT_EQ(read[2], (QVector<QString>{"B02", "12\"屏, \"特价\"", "2.00"}));
+        EXPECT_EQ(read[3], (QVector<QString>{"C03", "", ""}));
+    }
 }
 
 TEST(GridExport, HtmlLineStructure)
@@ -158,9 +203,9 @@ TEST(GridExport, ZeroRecordsWriteTheHeaderOnly)
         TExportFormat format;
         const char* expected;
     } cases[] = {
-        {TExportFormat::Text, "货号\t品名\t金额\t说明\t\r\n"},
-        {TExportFormat::Excel, "货号\t品名\t金额\t说明\t\r\n"},
-        {TExportFormat::Csv, "货号,品名,金额,说明,\r\n"},
+        {TExportFormat::Text, "货号\t品名\t金额\t说明\r\n"},
+        {TExportFormat::Excel, "货号\t品名\t金额\t说明\r\n"},
+        {TExportFormat::Csv, "货号,品名,金额,说明\r\n"},
         {TExportFormat::Html, "<html>\r\n<head>\r\n<title></title>\r\n</head>\r\n<body>\r\n<table>\r\n<tr>\r\n"
                               "<td nowrap>货号&nbsp;</td>\r\n<td nowrap>品名&nbsp;</td>\r\n<td nowrap>金额&nbsp;</td>\r\n"
                               "<td nowrap>说明&nbsp;</td>\r\n</table>\r\n</body>\r\n</html>\r\n"},
@@ -193,7 +238,7 @@ TEST(GridExport, UnwritableFileIsAnError)
     }
 }
 
-TEST(GridExport, XlsxHoldsTitlesAndTextCellsInTheCurrentOrder)
+TEST(GridExport, XlsxHoldsTitlesTextCellsAndRealNumbersInTheCurrentOrder)
 {
     QTemporaryDir dir;
     auto ds = MakeSet(true);
@@ -201,35 +246,72 @@ TEST(GridExport, XlsxHoldsTitlesAndTextCellsInTheCurrentOrder)
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
     EXPECT_EQ(WriteXlsxFile(ds.get(), AllColumns(ds.get()), path), 3);
 
-    int count = 0, styled = 0;
-    const QMap<QString, QString> cells = SheetTexts(path, &count, &styled);
+    const QMap<QString, QString> cells = SheetTexts(path);
     EXPECT_EQ(cells.value(QStringLiteral("A1")), QStringLiteral("货号"));
+    EXPECT_EQ(cells.value(QStringLiteral("C1")), QStringLiteral("金额"));
     EXPECT_EQ(cells.value(QStringLiteral("D1")), QStringLiteral("说明"));
     EXPECT_EQ(cells.value(QStringLiteral("A2")), QStringLiteral("C03")); // sorted descending
     EXPECT_EQ(cells.value(QStringLiteral("A3")), QStringLiteral("B,2"));
     EXPECT_EQ(cells.value(QStringLiteral("B3")), QStringLiteral("x<y>&z"));
     EXPECT_EQ(cells.value(QStringLiteral("A4")), QStringLiteral("A01"));
     EXPECT_EQ(cells.value(QStringLiteral("B4")), QStringLiteral("中文"));
-    EXPECT_EQ(cells.value(QStringLiteral("C4")), QStringLiteral("1,234.50")); // the grid's text, not a number
     EXPECT_EQ(cells.value(QStringLiteral("D4")), QStringLiteral("a\tb"));
-    EXPECT_EQ(count, 16);
-    // Every cell carries the text format, and so does every column of the sheet.
-    EXPECT_EQ(styled, count);
+
+    // The amounts are numbers a sheet can sum, shown with the grid's picture ",0.00".
+    TWorkbook book;
+    book.Load(path);
+    const TSheet sheet = book.Sheet(0);
+    ASSERT_EQ(sheet.Rows.size(), 3);
+    EXPECT_EQ(sheet.Rows[0][2], QVariant()) << "an empty amount stays empty";
+    EXPECT_EQ(sheet.Rows[1][2].typeId(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(sheet.Rows[1][2].toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(sheet.Rows[2][2].toDouble(), 1234.5);
+    EXPECT_EQ(sheet.Rows[2][0].typeId(), QMetaType::QString) << "codes stay text";
+    const QString xml = QString::fromUtf8(Unzip(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    EXPECT_TRUE(xml.contains(QRegularExpression(QStringLiteral("<c r=\"C4\" s=\"[0-9]+\"><v>1234.5</v></c>")))) << xml.toStdString();
     const QString styles = QString::fromUtf8(Unzip(path, QStringLiteral("xl/styles.xml")));
-    EXPECT_TRUE(styles.contains(QRegularExpression(QStringLiteral("<cellXfs count=\"2\">.*<xf numFmtId=\"49\""))));
-    const QString sheet = QString::fromUtf8(Unzip(path, QStringLiteral("xl/worksheets/sheet1.xml")));
-    EXPECT_TRUE(sheet.contains(QStringLiteral("max=\"16384\""))) << sheet.left(600).toStdString();
-    const qsizetype cols = sheet.count(QRegularExpression(QStringLiteral("<col ")));
-    EXPECT_EQ(cols, 5); // one per exported column and one for the rest
-    EXPECT_EQ(sheet.count(QRegularExpression(QStringLiteral("<col [^>]*style=\"1\""))), cols);
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"#,##0.00\""))) << styles.toStdString();
+    EXPECT_TRUE(styles.contains(QStringLiteral("numFmtId=\"49\""))) << "text columns keep the text format";
 
     // Zero records: the titles only.
     auto empty = MakeSet(false);
     const QString emptyPath = dir.filePath(QStringLiteral("empty.xlsx"));
     EXPECT_EQ(WriteXlsxFile(empty.get(), AllColumns(empty.get()), emptyPath), 0);
+    int count = 0;
     const QMap<QString, QString> header = SheetTexts(emptyPath, &count);
     EXPECT_EQ(count, 4);
     EXPECT_EQ(header.value(QStringLiteral("B1")), QStringLiteral("品名"));
+}
+
+TEST(GridExport, NumberPicturesAndDatesInTheWorkbook)
+{
+    const struct {
+        const char* grid;
+        const char* sheet;
+    } pictures[] = {{",0.00", "#,##0.00"}, {"0.00", "0.00"}, {"0.", "0"}, {"0.000", "0.000"}, {"0.##", "0.##"},
+                    {"#,##0.00", "#,##0.00"}, {"", ""}};
+    for (const auto& p : pictures)
+        EXPECT_EQ(ExcelNumberFormat(QString::fromLatin1(p.grid)), QString::fromLatin1(p.sheet)) << p.grid;
+
+    auto ds = std::make_unique<TDataSet>();
+    ds->AddField(TFieldKind::Date, QStringLiteral("BizDate"), 0, true, QStringLiteral("日期"));
+    ds->AddField(TFieldKind::Float, QStringLiteral("Qty"), 0, true, QStringLiteral("数量"))->DisplayFormat = QStringLiteral("0.");
+    ds->AddField(TFieldKind::Integer, QStringLiteral("Id"), 0, true, QStringLiteral("编号"));
+    std::vector<QVector<QVariant>> rows;
+    rows.push_back({QDate(2024, 3, 9), 12.0, 7});
+    ds->Load(std::move(rows));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dates.xlsx"));
+    WriteXlsxFile(ds.get(), AllColumns(ds.get()), path);
+    TWorkbook book;
+    book.Load(path);
+    const TSheet sheet = book.Sheet(0);
+    ASSERT_EQ(sheet.Rows.size(), 1);
+    EXPECT_EQ(sheet.Rows[0][0], QVariant(QStringLiteral("2024-03-09"))) << "a date cell, read back as the date";
+    EXPECT_EQ(sheet.Rows[0][1], QVariant(12.0));
+    EXPECT_EQ(sheet.Rows[0][2], QVariant(7.0));
+    const QString styles = QString::fromUtf8(Unzip(path, QStringLiteral("xl/styles.xml")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"yyyy-mm-dd\"")));
 }
 
 TEST(GridExport, WizardChecksInOrder)

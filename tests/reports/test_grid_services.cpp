@@ -242,6 +242,69 @@ TEST(GridFilter, FieldFilterOfTheDialog)
     EXPECT_EQ(ds->RecordCount(), 3);
 }
 
+// Whatever the operator types is looked for as it stands: wildcards of the filter syntax,
+// the escape character, quotes and characters outside the basic plane.
+TEST(GridFilter, TypedTextIsMatchedLiterally)
+{
+    auto ds = std::make_unique<TDataSet>();
+    ds->AddField(TFieldKind::String, QStringLiteral("Code"), 20, true, QStringLiteral("货号"));
+    ds->AddField(TFieldKind::WideString, QStringLiteral("Name"), 30, true, QStringLiteral("品名"));
+    std::vector<QVector<QVariant>> rows;
+    for (const char* name : {"打五折50%", "A_1型", "星*号", "问?号", "感叹!号", "\xF0\x9F\x98\x80笑脸", "\xF0\xA0\x80\x80字",
+                             "O'Neil", "普通扳手", "50x"})
+        rows.push_back({QString::number(rows.size() + 1), QString::fromUtf8(name)});
+    ds->Load(std::move(rows));
+
+    QStringList warnings;
+    static QStringList* sink = nullptr;
+    sink = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { sink->append(m); });
+
+    struct Case {
+        const char* typed;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        {"%", {"1"}},       {"50%", {"1"}},  {"_", {"2"}},          {"A_1", {"2"}}, {"*", {"3"}},        {"?", {"4"}},
+        {"!", {"5"}},       {"!号", {"5"}},  {"\xF0\x9F\x98\x80", {"6"}}, {"\xF0\x9F\x98\x80笑", {"6"}},
+        {"\xF0\xA0\x80\x80", {"7"}}, {"'", {"8"}}, {"o'n", {"8"}}, {"扳手", {"9"}}, {"%_*?", {}},
+    };
+    for (const Case& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        KeywordFilter(ds.get(), typed);
+        EXPECT_EQ(Column(ds.get(), QStringLiteral("Code")), c.codes) << ds->FilterText().toStdString();
+        FieldFilter(ds.get(), ds->FieldByName(QStringLiteral("Name")), typed);
+        EXPECT_EQ(Column(ds.get(), QStringLiteral("Code")), c.codes) << ds->FilterText().toStdString();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, QStringList());
+
+    // Plain text keeps the plain condition; special characters bring the escape clause.
+    EXPECT_EQ(FieldFilterText(ds->FieldByName(QStringLiteral("Name")), QStringLiteral("扳手")), QStringLiteral("Name like '%扳手%'"));
+    EXPECT_EQ(FieldFilterText(ds->FieldByName(QStringLiteral("Name")), QStringLiteral("5!0%")),
+              QStringLiteral("Name like '%5!!0!%%' escape '!'"));
+}
+
+TEST(GridFilter, ClearingTheFilterBringsTheRowsBackAndKeepsARecordFilter)
+{
+    auto ds = MakeGoods();
+    EXPECT_FALSE(GridFiltered(ds.get()));
+    KeywordFilter(ds.get(), QStringLiteral("钢"));
+    EXPECT_TRUE(GridFiltered(ds.get()));
+    ClearGridFilter(ds.get());
+    EXPECT_FALSE(GridFiltered(ds.get()));
+    EXPECT_FALSE(ds->Filtered());
+    EXPECT_EQ(ds->RecordCount(), 3);
+
+    // A set narrowing through its own record filter goes on narrowing.
+    ds->OnFilterRecord = [](TDataSet& d) { return d.FieldByName(QStringLiteral("Qty"))->AsFloat() > 3; };
+    FieldFilter(ds.get(), ds->FieldByName(QStringLiteral("Name")), QStringLiteral("螺"));
+    EXPECT_EQ(Column(ds.get(), QStringLiteral("Code")), (QStringList{"B02"}));
+    ClearGridFilter(ds.get());
+    EXPECT_EQ(Column(ds.get(), QStringLiteral("Code")), (QStringList{"B02", "C03"}));
+}
+
 // ---------------------------------------------------------------- checks
 
 TEST_F(GridChecks, DataChecksNameWhatIsMissing)

@@ -14,6 +14,8 @@ constexpr int kEvenReadOnly = 12639424; // record numbers 2, 4, 6, ...
 TqdBillGrid::TqdBillGrid(QWidget* parent) : TqdDBGrid(parent)
 {
     setObjectName(QStringLiteral("qdBillGrid"));
+    // A filtered bill would hide lines the operator still saves and totals.
+    SetFilterOffered(false);
     OnCellColor = [this](int row, const TqdColumn& c) {
         if (IsEditableColumn(&c))
             return ColorFromNumber(kColorWhite);

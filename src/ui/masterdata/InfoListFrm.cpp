@@ -76,6 +76,18 @@ TInfoListFrm::TInfoListFrm(std::unique_ptr<TInfoList> list, QWidget* parent, con
     m_grid->AddMenuItemTop(QStringLiteral("修改"), [this] { EditRow(); });
     m_grid->AddMenuItemTop(QStringLiteral("添加"), [this] { AddRow(); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { EditRow(); });
+    // 批量修改… in the grid menu: each changed row is saved as the editor would save it, and
+    // only the list's own stored columns are offered.
+    m_grid->BatchProc = [this](TDataSet&) { m_list->BatchSave(); };
+    auto offerBatchFields = [this] {
+        const QStringList fields = m_list->BatchFields();
+        for (int i = 0; i < m_grid->ColumnCount(); ++i) {
+            const QString name = m_grid->Column(i)->FieldName();
+            m_grid->SetColumnReadOnly(name, !fields.contains(name, Qt::CaseInsensitive));
+        }
+    };
+    connect(m_grid, &TqdDBGrid::ColumnsRebuilt, this, offerBatchFields);
+    offerBatchFields();
     connect(menuAction, &QAction::triggered, this, [this, menuAction] {
         m_grid->PopupButtonClick(m_toolbar->widgetForAction(menuAction));
     });

@@ -1,5 +1,6 @@
 #include "GridDialogs.h"
 
+#include "core/ErrorDisplay.h"
 #include "core/QdControls.h"
 #include "data/Errors.h"
 #include "data/Prompter.h"
@@ -356,8 +357,22 @@ bool TBatchUpdateFrm::OnOk()
         m_value->setFocus();
         return false;
     }
-    m_changed = BatchUpdate(m_grid->DataSet(), m_grid->SelectedRows(), field, m_value->text(), m_grid->BatchProc);
-    return true;
+    // A row the list refuses (an empty name, a missing right) stops the update and takes
+    // back what was changed; the dialog stays open with the operator's choice.
+    bool done = false;
+    try {
+        m_changed = BatchUpdate(m_grid->DataSet(), m_grid->SelectedRows(), field, m_value->text(), m_grid->BatchProc);
+        done = true;
+    } catch (const EAbort&) {
+        // a refused right has said so already
+    } catch (const EDatabaseError& e) {
+        ShowUnhandledError(e.Message(), QString::fromLatin1(e.ClassName()));
+    } catch (const EqdError& e) {
+        Prompter().Info(e.Message());
+    }
+    if (!done)
+        m_value->setFocus();
+    return done;
 }
 
 // ---------------------------------------------------------------- 导出...

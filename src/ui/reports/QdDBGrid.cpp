@@ -495,13 +495,23 @@ TqdDBGrid::TqdDBGrid(QWidget* parent) : QTableView(parent), m_menu(new QMenu(thi
     ActionExport = action(QStringLiteral("导出"), &TqdDBGrid::ExportDialog);
     ActionExport2Excel = action(QStringLiteral("导出到Excel文档"), &TqdDBGrid::ExportToExcel);
     ActionExport2Html = action(QStringLiteral("导出到Html网页文件"), &TqdDBGrid::ExportToHtml);
+    ActionFilter = action(QStringLiteral("筛选…"), &TqdDBGrid::FilterDialog);
+    ActionClearFilter = action(QStringLiteral("清除筛选"), &TqdDBGrid::ClearFilter);
+    ActionBatchUpdate = action(QStringLiteral("批量修改…"), &TqdDBGrid::BatchUpdateDialog);
     m_menu->addAction(ActionSort);
+    m_menu->addAction(ActionFilter);
+    m_menu->addAction(ActionClearFilter);
+    m_menu->addAction(ActionBatchUpdate);
     m_menu->addSeparator();
     m_menu->addAction(ActionColVisible);
     m_menu->addAction(ActionTableStyleSave);
     m_menu->addSeparator();
     m_menu->addAction(ActionExport2Excel);
     m_menu->addAction(ActionExport2Html);
+
+    // Offered only where they can act: clearing needs a filter, the batch update a BatchProc.
+    connect(m_menu, &QMenu::aboutToShow, this, &TqdDBGrid::UpdateMenu);
+    UpdateMenu();
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { m_menu->popup(viewport()->mapToGlobal(pos)); });
@@ -975,6 +985,26 @@ void TqdDBGrid::SyncSortMarkers()
 
 void TqdDBGrid::KeywordFilter(const QString& keyword) { ::KeywordFilter(DataSet(), keyword); }
 
+void TqdDBGrid::ClearFilter()
+{
+    if (TDataSet* ds = DataSet())
+        ClearGridFilter(ds);
+}
+
+void TqdDBGrid::UpdateMenu()
+{
+    ActionClearFilter->setEnabled(GridFiltered(DataSet()));
+    ActionBatchUpdate->setVisible(bool(BatchProc) && !m_filterHidden);
+    ActionFilter->setVisible(!m_filterHidden);
+    ActionClearFilter->setVisible(!m_filterHidden);
+}
+
+void TqdDBGrid::SetFilterOffered(bool on)
+{
+    m_filterHidden = !on;
+    UpdateMenu();
+}
+
 bool TqdDBGrid::CheckData() const { return CheckGridData(m_model != nullptr, m_model ? m_model->DataSet() : nullptr); }
 
 // ---------------------------------------------------------------- services
@@ -1059,18 +1089,35 @@ QVector<TExportColumn> TqdDBGrid::VisibleExportColumns() const
     return out;
 }
 
+namespace {
+// Where the operator last saved an export; the next save dialog starts there.
+QString& LastExportFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString ExportFolder() { return LastExportFolder().isEmpty() ? GridExcelFolder() : LastExportFolder(); }
+
+void RememberExportFolder(const QString& fileName) { LastExportFolder() = QFileInfo(fileName).absolutePath(); }
+} // namespace
+
 void TqdDBGrid::ExportToExcel()
 {
     CheckRight(Rights::Export);
     if (!CheckData())
         return;
-    const QDir dir(GridExcelFolder());
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    QString path = dir.filePath(QStringLiteral("导出_%1.xlsx").arg(stamp));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = dir.filePath(QStringLiteral("导出_%1_%2.xlsx").arg(stamp).arg(n));
+    const QString suggested = QDir(ExportFolder()).filePath(QStringLiteral("导出_%1.xlsx").arg(stamp));
+    const QString path = GridAskSaveFileName(this, QStringLiteral("Excel 工作簿(*.xlsx)|*.xlsx"), QStringLiteral("xlsx"), suggested);
+    if (path.isEmpty())
+        return;
+    // The save dialog leaves the question about an existing file to us, as the wizard does.
+    if (QFileInfo::exists(path) && !Prompter().YesNo(QStringLiteral("\r\n该文件已经存在,是否继续执行并覆盖文件?")))
+        return;
     WriteXlsxFile(DataSet(), VisibleExportColumns(), path);
     m_lastExcel = path;
+    RememberExportFolder(path);
     if (!GridOpenFile(path))
         Prompter().Info(QStringLiteral("\r\n数据已导出到Excel文档:\r\n") + QDir::toNativeSeparators(path) + QStringLiteral("\t"));
 }
@@ -1080,10 +1127,12 @@ void TqdDBGrid::ExportToHtml()
     CheckRight(Rights::Export);
     if (!CheckData())
         return;
-    const QString name = GridAskSaveFileName(this, ExportFileFilter(TExportFormat::Html), ExportDefaultExt(TExportFormat::Html), QString());
+    const QString name = GridAskSaveFileName(this, ExportFileFilter(TExportFormat::Html), ExportDefaultExt(TExportFormat::Html),
+                                             LastExportFolder());
     if (name.isEmpty())
         return;
     WriteExportFile(DataSet(), VisibleExportColumns(), TExportFormat::Html, name);
+    RememberExportFolder(name);
     if (AskOpenHtmlExport())
         GridOpenFile(name);
 }

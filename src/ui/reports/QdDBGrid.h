@@ -3,7 +3,7 @@
 // bound to a data set; the grid adds what all of them share: columns from the set's visible
 // fields with one- or two-level titles ("收入|数量" shows 收入 over 数量), a footer row of sums,
 // click-to-sort markers, the keyword filter, a layout saved per grid number, the grid menu
-// (排序, 列选择, 保存表格样式, 导出到Excel文档, 导出到Html网页文件) and the sort, column, filter,
+// (排序, 筛选…, 清除筛选, 批量修改…, 列选择, 保存表格样式, 导出到Excel文档, 导出到Html网页文件) and the sort, column, filter,
 // batch update and export dialogs.
 //
 // A list window typically does:
@@ -164,10 +164,11 @@ public:
     // ---- the services behind the menu and the actions (each checks its right and data)
     void SortDialog();        // 排序
     void ColumnDialog();      // 列选择, right 10008
-    void FilterDialog();      // 过滤
+    void FilterDialog();      // 过滤 (menu item 筛选…)
+    void ClearFilter();       // 清除筛选: the filter text goes, the rows come back
     void BatchUpdateDialog(); // 修改 / 批量更新
     void ExportDialog();      // 导出..., right 10004
-    void ExportToExcel();     // 导出到Excel文档, right 10004
+    void ExportToExcel();     // 导出到Excel文档, right 10004: a save dialog, the .xlsx, then it opens
     void ExportToHtml();      // 导出到Html网页文件, right 10004
     // The column choice's list and its result (visibility by display position).
     RColItems ColumnItems() const;
@@ -205,6 +206,9 @@ public:
     // ---- the grid menu
     QMenu* PopupMenuQd() const { return m_menu; }
     QAction* ActionSort = nullptr;            // 排序
+    QAction* ActionFilter = nullptr;          // 筛选…
+    QAction* ActionClearFilter = nullptr;     // 清除筛选 (enabled while a filter is on)
+    QAction* ActionBatchUpdate = nullptr;     // 批量修改… (shown only with a BatchProc)
     QAction* ActionColVisible = nullptr;      // 列选择
     QAction* ActionTableStyleSave = nullptr;  // 保存表格样式
     QAction* ActionExport = nullptr;          // 导出
@@ -219,6 +223,10 @@ public:
     void AddMenuActionBottom(QAction* action, const QString& mark = QString());
     void RemoveMenuItems(const QString& mark);
     void RemoveMenuItem(QAction* action);
+    // Grids whose rows must all stay in view (the bill's lines) take the filter items out.
+    void SetFilterOffered(bool on);
+    // Brings the menu items' enabled and shown states up to date (done before every popup).
+    void UpdateMenu();
     // Pops the menu up at the lower-left corner of control (the windows' "功能 ▼" buttons).
     void PopupButtonClick(QWidget* control);
 
@@ -256,6 +264,7 @@ private:
     QStringList m_sortOrder;                           // marked fields in marking order
     int m_layoutId = 0;
     bool m_readOnly = true;
+    bool m_filterHidden = false;
     bool m_footersActive = true;
     bool m_syncing = false;
     bool m_pushing = false;
@@ -271,7 +280,8 @@ private:
 extern std::function<QString(QWidget* parent, const QString& filter, const QString& defaultExt, const QString& current)> GridAskSaveFileName;
 // Opens a file with the desktop's associated program; false when there is none or it failed.
 extern std::function<bool(const QString& path)> GridOpenFile;
-// The folder 导出到Excel文档 writes into.
+// The folder the first save dialog of 导出到Excel文档 starts in (later ones start where the
+// operator saved last).
 extern std::function<QString()> GridExcelFolder;
 // The program's own file-dialog filter ("a(*.x;*.y)|*.x;*.y") in Qt's form ("a (*.x *.y)").
 QString QtFileFilter(const QString& filter);

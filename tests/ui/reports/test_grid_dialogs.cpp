@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -199,6 +200,50 @@ TEST_F(GridDialogs, FilterInTwoSteps)
     EXPECT_EQ(ds->RecordCount(), 4);
 }
 
+// The grid menu reaches the filter dialog, clears the filter again, and offers the batch
+// update only where the window gave the grid a BatchProc.
+TEST_F(GridDialogs, FilterClearAndBatchUpdateFromTheGridMenu)
+{
+    auto ds = MakeLedger();
+    TqdDBGrid g;
+    g.SetDataSet(ds.get());
+    g.show();
+    g.UpdateMenu();
+    EXPECT_TRUE(g.ActionFilter->isVisible());
+    EXPECT_FALSE(g.ActionClearFilter->isEnabled());
+    EXPECT_FALSE(g.ActionBatchUpdate->isVisible());
+    EXPECT_TRUE(g.PopupMenuQd()->actions().contains(g.ActionFilter));
+
+    WhenOpen<TGridFilterFrm>([](TGridFilterFrm* d) {
+        d->Fields()->setCurrentRow(0);
+        d->OkButton()->click();
+        d->Keyword()->setText(QStringLiteral("0_"));
+        d->OkButton()->click();
+    });
+    g.ActionFilter->trigger();
+    EXPECT_EQ(CodesOf(ds.get()), QStringList()); // "_" is no wildcard for the operator
+    WhenOpen<TGridFilterFrm>([](TGridFilterFrm* d) {
+        d->Fields()->setCurrentRow(0);
+        d->OkButton()->click();
+        d->Keyword()->setText(QStringLiteral("00"));
+        d->OkButton()->click();
+    });
+    g.ActionFilter->trigger();
+    EXPECT_EQ(CodesOf(ds.get()), (QStringList{"A001", "B002", "C003", "D004"}));
+    g.KeywordFilter(QStringLiteral("扳"));
+    EXPECT_EQ(CodesOf(ds.get()), (QStringList{"C003"}));
+    Q_EMIT g.PopupMenuQd()->aboutToShow();
+    ASSERT_TRUE(g.ActionClearFilter->isEnabled());
+    g.ActionClearFilter->trigger();
+    EXPECT_EQ(ds->RecordCount(), 4);
+    EXPECT_FALSE(ds->Filtered());
+
+    g.BatchProc = [](TDataSet&) {};
+    Q_EMIT g.PopupMenuQd()->aboutToShow();
+    EXPECT_TRUE(g.ActionBatchUpdate->isVisible());
+    EXPECT_TRUE(prompter.All.isEmpty());
+}
+
 // ---------------------------------------------------------------- 修改 / 批量更新
 
 TEST_F(GridDialogs, BatchUpdateChangesTheSelectedRows)
@@ -315,7 +360,7 @@ TEST_F(GridDialogs, ExportWizardPagesChecksAndFile)
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(prompter.Texts(), (QStringList{"\r\n该文件已经存在,是否继续执行并覆盖文件?", "\r\n该文件已经存在,是否继续执行并覆盖文件?",
                                              "\r\n数据导出成功,共 4条记录,是否现在就打开?    "}));
-    EXPECT_EQ(ReadAll(path), ToGbk(QStringLiteral("发出|金额,货号,\r\n22.00,A001,\r\n108.00,B002,\r\n42.00,C003,\r\n78.00,D004,\r\n")));
+    EXPECT_EQ(ReadAll(path), ToGbk(QStringLiteral("发出|金额,货号\r\n22.00,A001\r\n108.00,B002\r\n42.00,C003\r\n78.00,D004\r\n")));
     EXPECT_EQ(desk.Opened, (QStringList{path}));
 }
 
@@ -347,12 +392,21 @@ TEST_F(GridDialogs, QuickExportsWriteTheVisibleColumnsWithTheirTitles)
     for (const char* f : {"InQty", "OutQty", "OutFund"})
         g.FindColumn(QString::fromLatin1(f))->SetVisible(false);
 
-    // 导出到Excel文档 without a program for .xlsx: the operator learns where the file is.
+    // 导出到Excel文档 asks where to save (cancel writes nothing) ...
+    g.ExportToExcel();
+    ASSERT_EQ(desk.Asked.size(), 1);
+    EXPECT_TRUE(desk.Asked[0].startsWith(QStringLiteral("Excel 工作簿(*.xlsx)|*.xlsx|xlsx|"))) << desk.Asked[0].toStdString();
+    EXPECT_TRUE(desk.Opened.isEmpty());
+    EXPECT_EQ(g.LastExcelFile(), QString());
+
+    // ... and without a program for .xlsx the operator learns where the file is.
+    QDir(desk.Dir.path()).mkpath(QStringLiteral("books"));
+    desk.SaveAs = desk.Dir.filePath(QStringLiteral("books/台账.xlsx"));
     desk.OpenWorks = false;
     g.ExportToExcel();
     const QString book = g.LastExcelFile();
+    EXPECT_EQ(book, desk.SaveAs);
     EXPECT_TRUE(QFile::exists(book));
-    EXPECT_TRUE(book.startsWith(desk.Dir.path()));
     EXPECT_EQ(desk.Opened, (QStringList{book}));
     EXPECT_EQ(prompter.Texts(), (QStringList{QStringLiteral("\r\n数据已导出到Excel文档:\r\n") + QDir::toNativeSeparators(book) + u'\t'}));
     QProcess unzip;
@@ -360,7 +414,7 @@ TEST_F(GridDialogs, QuickExportsWriteTheVisibleColumnsWithTheirTitles)
     ASSERT_TRUE(unzip.waitForFinished(20000));
     const QString strings = QString::fromUtf8(unzip.readAllStandardOutput());
     // Shared strings come in the order of first use: the titles of row 1, then row 2 (D004 first).
-    const QStringList expected = {"<t>品名</t>", "<t>货号</t>", "<t>收入|金额</t>", "<t>卷尺</t>", "<t>D004</t>", "<t>130.00</t>"};
+    const QStringList expected = {"<t>品名</t>", "<t>货号</t>", "<t>收入|金额</t>", "<t>卷尺</t>", "<t>D004</t>"};
     qsizetype at = 0;
     for (const QString& s : expected) {
         const qsizetype found = strings.indexOf(s, at);
@@ -369,11 +423,20 @@ TEST_F(GridDialogs, QuickExportsWriteTheVisibleColumnsWithTheirTitles)
     }
     EXPECT_FALSE(strings.contains(QStringLiteral("<t>收入|数量</t>")));
 
-    // With a program the file simply opens.
+    // The next dialog starts in the folder of the last save; an existing file is overwritten
+    // only when the operator agrees; with a program the file simply opens.
     prompter.ClearShown();
     desk.OpenWorks = true;
+    prompter.Answers << false;
     g.ExportToExcel();
-    EXPECT_NE(g.LastExcelFile(), book);
+    EXPECT_TRUE(desk.Asked.last().contains(u'|' + desk.Dir.filePath(QStringLiteral("books/导出_")))) << desk.Asked.last().toStdString();
+    EXPECT_EQ(prompter.Last(), QStringLiteral("\r\n该文件已经存在,是否继续执行并覆盖文件?"));
+    EXPECT_EQ(desk.Opened.size(), 1);
+    prompter.ClearShown();
+    desk.SaveAs = desk.Dir.filePath(QStringLiteral("books/second.xlsx"));
+    g.ExportToExcel();
+    EXPECT_EQ(g.LastExcelFile(), desk.SaveAs);
+    EXPECT_EQ(desk.Opened.size(), 2);
     EXPECT_TRUE(prompter.All.isEmpty());
 
     // 导出到Html网页文件: a save dialog, the page, the question.
@@ -381,7 +444,7 @@ TEST_F(GridDialogs, QuickExportsWriteTheVisibleColumnsWithTheirTitles)
     desk.SaveAs = page;
     prompter.Answers << false;
     g.ExportToHtml();
-    EXPECT_EQ(desk.Asked.last(), QStringLiteral("网页文件(*.htm;*.html)|*.htm;*.html|html|"));
+    EXPECT_EQ(desk.Asked.last(), QStringLiteral("网页文件(*.htm;*.html)|*.htm;*.html|html|") + desk.Dir.filePath(QStringLiteral("books")));
     EXPECT_EQ(prompter.Last(), QStringLiteral("\r\n导出成功,是否现在就打开?    "));
     EXPECT_EQ(desk.Opened.size(), 2);
     EXPECT_TRUE(ReadAll(page).startsWith(ToGbk(QStringLiteral("<html>\r\n<head>\r\n<title></title>\r\n</head>\r\n<body>\r\n<table>\r\n<tr>\r\n"
@@ -429,6 +492,15 @@ TEST_F(GridDialogs, Shots)
         d.SetFormat(TExportFormat::Excel);
         d.FileEdit()->setText(QStringLiteral("/home/user/库存.xls"));
         SaveShot(&d, QStringLiteral("grid_export_dialog_2"));
+    }
+    {
+        // The grid menu as the operator sees it with a filter on and a batch update offered.
+        g.KeywordFilter(QStringLiteral("螺"));
+        g.show();
+        g.PopupMenuQd()->popup(g.mapToGlobal(QPoint(20, 20)));
+        QApplication::processEvents();
+        g.PopupMenuQd()->grab().save(QDir(ShotsDirectory()).filePath(QStringLiteral("grid_menu.png")));
+        g.PopupMenuQd()->hide();
     }
     EXPECT_TRUE(prompter.All.isEmpty());
 }

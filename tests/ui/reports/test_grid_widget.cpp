@@ -31,7 +31,8 @@ QStringList MenuTexts(const TqdDBGrid& g)
 {
     QStringList out;
     for (const QAction* a : g.PopupMenuQd()->actions())
-        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        if (a->isVisible())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
     return out;
 }
 } // namespace
@@ -278,17 +279,18 @@ TEST(GridPainting, RowAndCellHooksColourTheCells)
 TEST(GridMenu, ItemsInOrderAndWindowItemsAtTopOrBottom)
 {
     TqdDBGrid g;
-    EXPECT_EQ(MenuTexts(g), (QStringList{"排序", "-", "列选择", "保存表格样式", "-", "导出到Excel文档", "导出到Html网页文件"}));
+    EXPECT_EQ(MenuTexts(g), (QStringList{"排序", "筛选…", "清除筛选", "-", "列选择", "保存表格样式", "-", "导出到Excel文档", "导出到Html网页文件"}));
     EXPECT_EQ(g.ActionExport->text(), QStringLiteral("导出"));
     int printed = 0;
     g.AddMenuItemTop(QStringLiteral("打印"), [&] { ++printed; });
     g.AddMenuItemTop(QStringLiteral("-"), {}, QStringLiteral("ledger"));
     g.AddMenuItemTop(QStringLiteral("调出单据"), {}, QStringLiteral("ledger"));
     g.AddMenuItemBottom(QStringLiteral("明细"), {}, QStringLiteral("ledger"));
-    EXPECT_EQ(MenuTexts(g), (QStringList{"调出单据", "-", "打印", "排序", "-", "列选择", "保存表格样式", "-", "导出到Excel文档",
-                                         "导出到Html网页文件", "明细"}));
+    EXPECT_EQ(MenuTexts(g), (QStringList{"调出单据", "-", "打印", "排序", "筛选…", "清除筛选", "-", "列选择", "保存表格样式", "-",
+                                         "导出到Excel文档", "导出到Html网页文件", "明细"}));
     g.RemoveMenuItems(QStringLiteral("ledger"));
-    EXPECT_EQ(MenuTexts(g), (QStringList{"打印", "排序", "-", "列选择", "保存表格样式", "-", "导出到Excel文档", "导出到Html网页文件"}));
+    EXPECT_EQ(MenuTexts(g), (QStringList{"打印", "排序", "筛选…", "清除筛选", "-", "列选择", "保存表格样式", "-", "导出到Excel文档",
+                                         "导出到Html网页文件"}));
     g.PopupMenuQd()->actions().first()->trigger();
     EXPECT_EQ(printed, 1);
 }
