@@ -29,6 +29,8 @@ void ShowShortages(TStockCheckSet& set)
         text += QStringLiteral("\r\n%1 %2 库存 %3")
                     .arg(ds->ValueAt(r, set.WareCodeFld->Index()).toString(), ds->ValueAt(r, set.WareNameFld->Index()).toString(),
                          FormatFloat(GlobalOptions().QtyFormat, ds->ValueAt(r, set.StockQtyFld->Index()).toDouble()));
+    if (set.Refused)
+        text += QStringLiteral("\r\n\r\n") + StockRefusedText();
     Prompter().Warning(text);
 }
 
@@ -43,10 +45,16 @@ bool Check(int houseId, const Lines& lines)
         set.AddLine(l);
     if (set.FindShortages(houseId))
         return true;
+    set.Refused = mode == 2;
     ShowShortages(set);
     return mode == 1;
 }
 } // namespace
+
+QString StockRefusedText()
+{
+    return QStringLiteral("系统设置为不允许负库存, 本单据没有保存.\r\n请减少数量或先录入进货, 然后再保存.");
+}
 
 TStockShortageView SetStockShortageView(TStockShortageView view)
 {

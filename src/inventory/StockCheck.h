@@ -36,7 +36,14 @@ public:
     TField* WareOutPriceFld;
     TField* WareCostIdFld;
     TField* StockQtyFld;
+
+    // Set by the check before the rows are shown: the setting refuses negative stock, so the
+    // bill is not saved and the window must say so.
+    bool Refused = false;
 };
+
+// What the shortage window says under the refusing setting: the bill was not saved, and why.
+QString StockRefusedText();
 
 // The window that lists shortages (caption "提示", "操作将产生以下负库存：", grid 259, print group
 // 54). The desktop program installs it; without one the rows are shown as a warning text.

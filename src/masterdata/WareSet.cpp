@@ -302,16 +302,36 @@ TWareList::TWareList(QObject* owner)
 {
 }
 
-bool TWareList::ResolveKeyword(const QString& keyword)
+int TWareList::ResolveKeyword(const QString& keyword)
 {
-    if (keyword.isEmpty()) {
-        KeywordFilter(QString());
-        return false;
-    }
-    if (Active() && m_ds->Locate(QStringLiteral("Barcode"), keyword))
-        return true;
     KeywordFilter(keyword);
-    return false;
+    if (keyword.isEmpty() || !Active() || m_ds->IsEmpty())
+        return 0;
+    const int code = m_ds->FieldByName(QStringLiteral("Code"))->Index();
+    const int barcode = m_ds->FieldByName(QStringLiteral("Barcode"))->Index();
+    auto same = [&keyword](const QVariant& v) { return !v.isNull() && v.toString().compare(keyword, Qt::CaseInsensitive) == 0; };
+    int exact = 0, first = -1;
+    for (int r = 0; r < m_ds->RecordCount(); ++r)
+        if (same(m_ds->ValueAt(r, code)) || same(m_ds->ValueAt(r, barcode))) {
+            if (first < 0)
+                first = r;
+            ++exact;
+        }
+    // Without an exact hit the first row, not wherever the cursor happened to be.
+    m_ds->SetRecNo(first >= 0 ? first : 0);
+    return exact;
+}
+
+QStringList TWareList::FixedFields() const
+{
+    // The category and the costing method are chosen from lists in the editor, never typed.
+    return {QStringLiteral("ClassId"), QStringLiteral("CataCode"), QStringLiteral("CataName"), QStringLiteral("CostId"),
+            QStringLiteral("CostName")};
+}
+
+QString TWareList::BatchProblem(const RWare& ware) const
+{
+    return ware.Name.trimmed().isEmpty() ? QStringLiteral("品名必须填写\t") : QString();
 }
 
 RWare TWareList::NewRecord()

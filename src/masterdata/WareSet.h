@@ -118,15 +118,18 @@ public:
     // and Id 0 give none).
     void SetNewWareCata(const RWareCata& cata) { m_newCata = cata; }
     RWareCata NewWareCata() const { return m_newCata; }
-    // A bill window's keyword box: a goods item in the list whose barcode equals the keyword
-    // becomes the current row and the list stays as it is (true); otherwise the list is
-    // narrowed to the rows in which any text column contains the keyword (false). An empty
-    // keyword removes that narrowing. The caller then counts the rows.
-    bool ResolveKeyword(const QString& keyword);
+    // A bill window's keyword box. The list is narrowed to the rows in which any text column
+    // contains the keyword (an empty keyword removes that narrowing). The first row whose
+    // code or barcode equals the keyword (case aside) becomes current, else the first row.
+    // Returns how many rows match the keyword exactly: one means that goods item is meant,
+    // whatever else merely contains the text.
+    int ResolveKeyword(const QString& keyword);
 
 protected:
     RWare NewRecord() override;
     QVariantMap MirrorValues(const RWare& ware) override;
+    QStringList FixedFields() const override;
+    QString BatchProblem(const RWare& ware) const override;
 
 private:
     RWareCata m_newCata;

@@ -138,6 +138,15 @@ TEST_P(StockCheckTest, WithoutAWindowTheShortageIsAWarning)
     EXPECT_FALSE(SaveSale(s));
     ASSERT_EQ(prompter.All.size(), 1);
     EXPECT_EQ(prompter.All[0].Kind, QStringLiteral("warning"));
+    EXPECT_EQ(prompter.All[0].Text, QStringLiteral("操作将产生以下负库存：\r\nW2 货品2 库存 -3\r\n\r\n") + StockRefusedText());
+    EXPECT_TRUE(StockRefusedText().contains(QStringLiteral("没有保存")));
+
+    // Under the warning setting the bill is saved, and the text does not say otherwise.
+    prompter.ClearShown();
+    GlobalOptions().MinusStockMode = 1;
+    RSale kept = SaleBill(D(2024, 1, 3), 1, {{2, 3, 20}});
+    EXPECT_TRUE(SaveSale(kept));
+    ASSERT_EQ(prompter.All.size(), 1);
     EXPECT_EQ(prompter.All[0].Text, QStringLiteral("操作将产生以下负库存：\r\nW2 货品2 库存 -3"));
 }
 

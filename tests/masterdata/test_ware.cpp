@@ -275,7 +275,31 @@ TEST_P(WareTest, PurchasePriceStatisticsOverAllPurchaseLines)
         EXPECT_EQ(f(never), 0.0);
 }
 
-TEST_P(WareTest, PickerKeywordSelectsByBarcodeOrNarrowsOverEveryTextColumn)
+// A001 beside A0010..A0019: the exact code wins over the ten that contain it; two goods that
+// both carry the text exactly (one as code, one as barcode) are two exact matches.
+TEST_P(WareTest, ExactCodeAmongCodesThatContainIt)
+{
+    for (int i = 9; i >= 0; --i)
+        AddWare(QStringLiteral("货品A001%1").arg(i), 11, QStringLiteral("A001%1").arg(i));
+    const int a001 = AddWare(QStringLiteral("货品A001"), 11, QStringLiteral("A001"));
+    const int twinCode = AddWare(QStringLiteral("甲"), 11, QStringLiteral("X9"));
+    const int twinBarcode = AddWare(QStringLiteral("乙"), 11, QStringLiteral("Y7"), QString(), QString(), QStringLiteral("X9"));
+    TWareList list;
+    list.OpenAll();
+    list.DataSet()->SetRecNo(4);
+
+    EXPECT_EQ(list.ResolveKeyword(QStringLiteral("A001")), 1);
+    EXPECT_EQ(list.RecordCount(), 11);
+    EXPECT_EQ(list.AsData().Id, a001);
+
+    EXPECT_EQ(list.ResolveKeyword(QStringLiteral("X9")), 2);
+    EXPECT_EQ(list.RecordCount(), 2);
+    const int current = list.AsData().Id;
+    EXPECT_TRUE(current == twinCode || current == twinBarcode);
+    EXPECT_EQ(list.DataSet()->RecNo(), 0) << "the first exact match in list order";
+}
+
+TEST_P(WareTest, PickerKeywordNamesOneGoodsByCodeOrBarcodeOrNarrowsOverEveryTextColumn)
 {
     AddWare(QStringLiteral("电阻"), 11, QStringLiteral("R1"), QString(), QString(), QStringLiteral("6901"));
     AddWare(QStringLiteral("电容"), 13, QStringLiteral("C1"), QString(), QString(), QStringLiteral("69012"));
@@ -287,20 +311,23 @@ TEST_P(WareTest, PickerKeywordSelectsByBarcodeOrNarrowsOverEveryTextColumn)
     list.OpenAll();
     list.DataSet()->Last();
 
-    EXPECT_TRUE(list.ResolveKeyword(QStringLiteral("6901")));
-    EXPECT_EQ(list.AsData().Name, QStringLiteral("电阻")) << "the exact barcode";
-    EXPECT_EQ(list.RecordCount(), 3) << "the list is left as it was";
+    EXPECT_EQ(list.ResolveKeyword(QStringLiteral("6901")), 1) << "one exact barcode";
+    EXPECT_EQ(list.AsData().Name, QStringLiteral("电阻"));
+    EXPECT_EQ(list.RecordCount(), 3) << "the others merely contain it";
+    EXPECT_EQ(list.ResolveKeyword(QStringLiteral("r1")), 1) << "the goods number, case aside";
+    EXPECT_EQ(list.AsData().Name, QStringLiteral("电阻"));
 
-    EXPECT_FALSE(list.ResolveKeyword(QStringLiteral("690")));
+    list.DataSet()->Last();
+    EXPECT_EQ(list.ResolveKeyword(QStringLiteral("690")), 0);
     EXPECT_EQ(Names(list), (QSet<QString>{QStringLiteral("电阻"), QStringLiteral("电容"), QStringLiteral("螺丝")}))
         << "barcode and brand both hold it";
-    EXPECT_FALSE(list.ResolveKeyword(QStringLiteral("牌")));
+    EXPECT_EQ(list.DataSet()->RecNo(), 0) << "no exact hit: the first row, not the old cursor";
+    EXPECT_EQ(list.ResolveKeyword(QStringLiteral("牌")), 0);
     EXPECT_EQ(Names(list), QSet<QString>{QStringLiteral("螺丝")});
-    EXPECT_FALSE(list.ResolveKeyword(QStringLiteral("五金")));
+    EXPECT_EQ(list.ResolveKeyword(QStringLiteral("五金")), 0);
     EXPECT_EQ(Names(list), QSet<QString>{QStringLiteral("电容")}) << "the category name is a text column too";
-    EXPECT_FALSE(list.ResolveKeyword(QString()));
+    EXPECT_EQ(list.ResolveKeyword(QString()), 0);
     EXPECT_EQ(list.RecordCount(), 3);
-
     const TWareSet::TPriceStats none = TWareSet::PriceStats(branded.Id);
     EXPECT_EQ(none.Texts(), (QStringList{QStringLiteral("最低进价 0.0000"), QStringLiteral("最高进价 0.0000"),
                                          QStringLiteral("最后进价 0.0000"), QStringLiteral("平均进价 0.0000")}));

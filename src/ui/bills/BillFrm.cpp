@@ -575,22 +575,28 @@ void TBillFrm::AddLine()
     if (!m_picker) {
         m_picker = new TWarePickerFrm(this, true);
         m_picker->OnPicked = [this](const RWare& w) {
-            // The picker stays open: each 选入 adds one more line.
+            // The picker stays open: each 选入 adds one more line. The quantity typed next
+            // belongs to the bill, not to the picker's search box.
             RunGuarded([&] { AddWareLine(w); });
+            activateWindow();
+            if (m_lines && !m_lines->IsEmpty())
+                m_grid->EditCell(m_lines->RecNo(), QStringLiteral("Qty"));
             return false;
         };
     }
-    m_picker->ResolveKeyword(m_keyword->text());
+    // A scanned barcode or a typed code that names one goods item adds it at once, even when
+    // other codes merely contain the text (A001 beside A0010..A0019).
+    const int exact = m_picker->ResolveKeyword(m_keyword->text());
     const int rows = m_picker->RowCount();
-    if (rows == 0) {
+    if (exact == 1 || (exact == 0 && rows == 1)) {
+        AddWareLine(m_picker->CurrentWare());
+        m_keyword->clear();
+    } else if (rows == 0) {
         BillBeep()();
         m_keyword->setFocus();
         m_keyword->selectAll();
-    } else if (rows > 1) {
-        m_picker->ShowPicker();
     } else {
-        AddWareLine(m_picker->CurrentWare());
-        m_keyword->clear();
+        m_picker->ShowPicker();
     }
 }
 

@@ -76,6 +76,13 @@ void FocusNextField(QWidget* from, bool backwards)
         w = backwards ? w->previousInFocusChain() : w->nextInFocusChain();
         if (!w || w == from)
             return;
+        // The parts of a compound control (the text box inside an editable drop-down hands its
+        // focus back to the drop-down) are not the next field.
+        QWidget* taker = w;
+        while (taker->focusProxy())
+            taker = taker->focusProxy();
+        if (taker == from || from->isAncestorOf(taker))
+            continue;
         if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->window() == from->window()) {
             w->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
             return;

@@ -13,6 +13,10 @@
 #include "data/Database.h"
 #include "inventory/StockWindows.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include <memory>
 
 QStringList TakeProgramOptions(const QStringList& arguments)
@@ -31,8 +35,26 @@ QStringList TakeProgramOptions(const QStringList& arguments)
     return rest;
 }
 
+QTranslator* InstallQtTranslations()
+{
+    // Qt's own texts (the standard buttons of message boxes and file dialogs, "OK", "Cancel",
+    // "Yes", "No") in Chinese beside ours. Missing files leave them in English; nothing breaks.
+    auto* app = QCoreApplication::instance();
+    if (!app)
+        return nullptr;
+    auto* translator = new QTranslator(app);
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
+}
+
 int RunApplication(TqdApplication& app, const QStringList& arguments)
 {
+    InstallQtTranslations();
     TQtPrompter prompter;
     TPrompterScope prompterScope(&prompter);
 

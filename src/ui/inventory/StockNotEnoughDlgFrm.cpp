@@ -8,9 +8,12 @@
 #include "reports/ReportPrint.h"
 
 #include <QBoxLayout>
+#include <QEvent>
+#include <QPair>
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -42,6 +45,13 @@ TStockNotEnoughDlgFrm::TStockNotEnoughDlgFrm(TStockCheckSet& shortages, QWidget*
     m_text = new QLabel(QStringLiteral("操作将产生以下负库存："), this);
     m_text->setObjectName(QStringLiteral("TextLabel"));
     Body()->addWidget(m_text);
+    // Under the refusing setting the save ends here; the operator must not think it went through.
+    m_refused = new QLabel(StockRefusedText(), this);
+    m_refused->setObjectName(QStringLiteral("RefusedLabel"));
+    m_refused->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    m_refused->setWordWrap(true);
+    m_refused->setVisible(m_set.Refused);
+    Body()->addWidget(m_refused);
 
     m_grid = new TqdDBGrid(this);
     m_grid->setObjectName(QStringLiteral("ShortageGrid"));
@@ -49,6 +59,7 @@ TStockNotEnoughDlgFrm::TStockNotEnoughDlgFrm(TStockCheckSet& shortages, QWidget*
     m_grid->SetDataSet(m_set.DataSet());
     m_grid->SetLayoutId(kGridNo);
     Body()->addWidget(m_grid, 1);
+    m_grid->viewport()->installEventFilter(this);
     // The grid menu: 打印 and a separator above the grid services.
     m_grid->AddMenuItemTop(QStringLiteral("-"), {});
     m_grid->AddMenuItemTop(QStringLiteral("打印"), [this] { PrintRows(); });
@@ -64,6 +75,52 @@ TStockNotEnoughDlgFrm::TStockNotEnoughDlgFrm(TStockCheckSet& shortages, QWidget*
         row->insertWidget(row->indexOf(HelpButton()) + 1, m_function);
     connect(m_function, &QPushButton::clicked, this, [this] { m_grid->PopupButtonClick(m_function); });
 
+}
+
+bool TStockNotEnoughDlgFrm::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == m_grid->viewport() && e->type() == QEvent::Resize)
+        FitColumns();
+    return TADlgFrm::eventFilter(o, e);
+}
+
+void TStockNotEnoughDlgFrm::FitColumns()
+{
+    // The stock column is the point of the window and comes last: when the columns are wider
+    // than the grid, the long goods texts give up width first, then the prices and the unit,
+    // each down to a readable minimum.
+    const int room = m_grid->viewport()->width();
+    if (room <= 0)
+        return;
+    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const QList<QPair<QStringList, int>> rounds{
+        {{m_set.WareNameFld->FieldName(), m_set.WarePartNoFld->FieldName(), m_set.WareBrandFld->FieldName(),
+          m_set.WarePackageFld->FieldName(), m_set.WareLocationFld->FieldName(), m_set.WareCodeFld->FieldName()},
+         digit * 5},
+        {{m_set.WareInPriceFld->FieldName(), m_set.WareOutPriceFld->FieldName(), m_set.WareUnitFld->FieldName()}, digit * 4},
+    };
+    for (const auto& [fields, minimum] : rounds) {
+        int total = 0, slack = 0;
+        for (int i = 0; i < m_grid->ColumnCount(); ++i) {
+            const TqdColumn* c = m_grid->Column(i);
+            if (!c->Visible())
+                continue;
+            total += c->Width();
+            if (fields.contains(c->FieldName()))
+                slack += std::max(0, c->Width() - minimum);
+        }
+        const int over = total - room;
+        if (over <= 0)
+            return;
+        if (slack <= 0)
+            continue;
+        const double keep = std::max(0.0, 1.0 - double(over) / slack);
+        for (int i = 0; i < m_grid->ColumnCount(); ++i) {
+            TqdColumn* c = m_grid->Column(i);
+            if (c->Visible() && fields.contains(c->FieldName()) && c->Width() > minimum)
+                c->SetWidth(minimum + int((c->Width() - minimum) * keep));
+        }
+    }
 }
 
 void TStockNotEnoughDlgFrm::PrintRows() { PrintDataSets({m_set.DataSet()}, kReportGroup); }

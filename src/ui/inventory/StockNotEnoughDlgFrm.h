@@ -1,7 +1,7 @@
 #pragma once
 // The shortage window the save of a bill shows when the negative-stock setting asks for it:
-// the goods items whose stock in the bill's warehouse would end below zero. It only informs;
-// whether the save goes on is the setting's decision (1 saves, 2 refuses).
+// the goods items whose stock in the bill's warehouse would end below zero. Whether the save
+// goes on is the setting's decision (1 saves, 2 refuses); under 2 the window says so.
 #include "core/Forms.h"
 
 #include <functional>
@@ -19,14 +19,22 @@ public:
 
     TqdDBGrid* Grid() const { return m_grid; }
     QLabel* TextLabel() const { return m_text; }
+    // "本单据没有保存" and why; shown only when the setting refuses negative stock.
+    QLabel* RefusedLabel() const { return m_refused; }
     QPushButton* FunctionButton() const { return m_function; }
     // "打印" of the grid menu: the rows through report group 54.
     void PrintRows();
-    QSize sizeHint() const override { return {800, 320}; }
+    QSize sizeHint() const override { return {960, 340}; }
+    // Narrows the goods text columns until every column, the stock last, fits the grid.
+    void FitColumns();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     TStockCheckSet& m_set;
     QLabel* m_text;
+    QLabel* m_refused;
     TqdDBGrid* m_grid;
     QPushButton* m_function;
 };

@@ -232,15 +232,16 @@ TWarePickerFrm::~TWarePickerFrm()
 
 TWareList& TWarePickerFrm::List() { return *m_list; }
 
-void TWarePickerFrm::ResolveKeyword(const QString& keyword)
+int TWarePickerFrm::ResolveKeyword(const QString& keyword)
 {
-    const bool byBarcode = m_list->ResolveKeyword(keyword);
-    if (!byBarcode) {
+    const int exact = m_list->ResolveKeyword(keyword);
+    {
         // The search box shows what narrows the list, so typing there goes on from it.
         const QSignalBlocker block(m_search);
         m_search->setText(keyword);
     }
     UpdateCount();
+    return exact;
 }
 
 int TWarePickerFrm::RowCount() const { return m_list->Active() ? m_list->RecordCount() : 0; }

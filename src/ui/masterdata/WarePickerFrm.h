@@ -29,9 +29,10 @@ public:
     ~TWarePickerFrm() override;
 
     TWareList& List();
-    // A goods item whose Barcode equals the keyword becomes the current row (list unchanged);
-    // otherwise the list is narrowed by the keyword; an empty keyword removes the narrowing.
-    void ResolveKeyword(const QString& keyword);
+    // Narrows the list by the keyword (shown in the search box) and makes the first goods
+    // item whose code or barcode equals it current; an empty keyword removes the narrowing.
+    // Returns the number of exact matches (see TWareList::ResolveKeyword).
+    int ResolveKeyword(const QString& keyword);
     // Rows now in the (narrowed) list.
     int RowCount() const;
     // The current row; Id 0 when the list is empty.

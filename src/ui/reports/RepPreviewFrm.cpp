@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 constexpr int kPaperMargin = 16; // grey around the page, pixels
@@ -37,6 +39,23 @@ QPageLayout PageLayoutOf(const QSizeF& mm)
     return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
+
+// Runs a function whenever the watched widget changes size.
+class TResizeWatcher : public QObject {
+public:
+    TResizeWatcher(QWidget* watched, std::function<void()> run) : QObject(watched), m_run(std::move(run)) { watched->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize && o == parent())
+            m_run();
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> m_run;
+};
 
 QString DefaultPath(const QString& title, const QString& suffix)
 {
@@ -182,6 +201,13 @@ TRepPreviewFrm::TRepPreviewFrm(TRenderedReport report, const QString& title, TDa
     resize(1000, 720);
     GoToPage(0);
     ApplyZoom();
+    // 页宽 and 整页 depend on the room the page gets, which is known only once the window is
+    // laid out; before that the viewport is a few pixels wide and the page came out at 10 %.
+    new TResizeWatcher(m_scroll->viewport(), [this] {
+        const QString mode = m_zoomBox->currentText();
+        if (mode == u"页宽" || mode == u"整页")
+            ApplyZoom();
+    });
 }
 
 int TRepPreviewFrm::PageIndex() const { return m_view->Page(); }

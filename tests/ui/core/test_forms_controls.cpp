@@ -8,11 +8,15 @@
 #include "core/Operator.h"
 #include "core/QdControls.h"
 #include "core/ProblemReport.h"
+#include "core/Startup.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QTranslator>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -288,4 +292,24 @@ TEST(Shots, ProblemReport)
     EXPECT_TRUE(frm.ReportText().contains(QStringLiteral("EDatabaseError")));
     const QString path = SaveShot(&frm, QStringLiteral("ProblemReportFrm"));
     EXPECT_FALSE(QImage(path).isNull());
+}
+
+// Qt's own buttons (message boxes, file dialogs) speak Chinese beside the program's texts.
+TEST(QtTranslations, StandardButtonsInChinese)
+{
+    QTranslator* translator = InstallQtTranslations();
+    ASSERT_NE(translator, nullptr) << "qtbase_zh_CN.qm is missing from " << QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString()
+                                   << " (Debian package qt6-translations-l10n)";
+    QMessageBox box(QMessageBox::Question, QStringLiteral("岚舟进销存管理系统"), QStringLiteral("是否保存?"),
+                    QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+    const QString ok = box.button(QMessageBox::Ok)->text();
+    const QString cancel = box.button(QMessageBox::Cancel)->text();
+    const QString yes = box.button(QMessageBox::Yes)->text();
+    const QString no = box.button(QMessageBox::No)->text();
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    EXPECT_EQ(ok, QStringLiteral("确定"));
+    EXPECT_EQ(cancel, QStringLiteral("取消"));
+    EXPECT_TRUE(yes.contains(QStringLiteral("是"))) << yes.toStdString();
+    EXPECT_TRUE(no.contains(QStringLiteral("否"))) << no.toStdString();
 }

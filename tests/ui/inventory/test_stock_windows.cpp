@@ -124,13 +124,22 @@ TEST_P(StockWindows, ShortageWindowShowsTheShortGoodsAndTheSettingDecides)
         QStringList Columns, Codes, Stock, Menu;
         int Layout = 0;
         bool Closed = false;
+        bool RefusedShown = false;
+        int StockRight = 0, Room = 0;
     };
     QVector<Shown> shown;
     TRunnerScope<TStockNotEnoughDlgFrm> runner(StockNotEnoughRunner(), [&](TStockNotEnoughDlgFrm& f) {
         f.show();
+        // The narrowest the window gets on a small screen; the stock column must still show.
+        f.resize(800, 320);
+        QApplication::processEvents();
         Shown s;
         s.Title = f.windowTitle();
         s.Text = f.TextLabel()->text();
+        s.RefusedShown = f.RefusedLabel()->isVisible() && f.RefusedLabel()->text().contains(QStringLiteral("没有保存"));
+        const TqdColumn* stock = f.Grid()->FindColumn(QStringLiteral("StockQty"));
+        s.StockRight = f.Grid()->columnViewportPosition(stock->LogicalIndex()) + stock->Width();
+        s.Room = f.Grid()->viewport()->width();
         s.Columns = GridTitles(f.Grid());
         s.Layout = f.Grid()->LayoutId();
         for (int r = 0; r < f.Grid()->DataModel()->rowCount(); ++r) {
@@ -142,7 +151,7 @@ TEST_P(StockWindows, ShortageWindowShowsTheShortGoodsAndTheSettingDecides)
         EXPECT_EQ(f.OkButton()->text(), QStringLiteral("确定"));
         EXPECT_EQ(f.FunctionButton()->text(), QStringLiteral("功能 ▼"));
         if (shown.isEmpty())
-            SaveShot(&f, QStringLiteral("stock-not-enough"));
+            SaveShot(&f, f.RefusedLabel()->isVisible() ? QStringLiteral("stock-not-enough-refused") : QStringLiteral("stock-not-enough"));
         f.OkButton()->click();
         s.Closed = !f.isVisible();
         shown.append(s);
@@ -176,6 +185,8 @@ TEST_P(StockWindows, ShortageWindowShowsTheShortGoodsAndTheSettingDecides)
         EXPECT_EQ(w.Stock, (QStringList{QStringLiteral("-5"), QStringLiteral("-5")}));
         EXPECT_EQ(w.Menu, (QStringList{QStringLiteral("打印"), QStringLiteral("-"), QStringLiteral("排序")}));
         EXPECT_TRUE(w.Closed);
+        EXPECT_EQ(w.RefusedShown, !c.Saved) << "the window says when the bill was not saved";
+        EXPECT_LE(w.StockRight, w.Room) << "the stock column is in sight";
         if (c.Saved) {
             QString m;
             ASSERT_TRUE(TSaleBill::Delete(s, m)) << m.toStdString();

@@ -117,22 +117,21 @@ protected:
 
 // ---------------------------------------------------------------- goods picker: keyword
 
-TEST_P(PickerTest, BarcodeSelectsTheRowWithoutNarrowing)
+TEST_P(PickerTest, ExactBarcodeIsCurrentAmongTheRowsThatContainIt)
 {
     AddAwkwardGoods();
     TWarePickerFrm picker(&owner, true);
     const QList<int> all = ShownIds(picker);
     ASSERT_EQ(all.size(), 10);
 
-    // Goods 10 holds the barcode in its name, yet the exact barcode picks goods 5 and the list stays whole.
-    picker.ResolveKeyword(QStringLiteral("6901234567890"));
+    // Goods 10 holds the barcode in its name; the exact barcode makes goods 5 current.
+    EXPECT_EQ(picker.ResolveKeyword(QStringLiteral("6901234567890")), 1);
     EXPECT_EQ(picker.CurrentWare().Id, 5);
-    EXPECT_EQ(picker.RowCount(), 10);
-    EXPECT_EQ(ShownIds(picker), all);
-    EXPECT_TRUE(picker.SearchEdit()->text().isEmpty()) << "a barcode hit does not narrow, so the search box stays as it was";
+    EXPECT_EQ(ShownIds(picker), (QList<int>{5, 10}));
+    EXPECT_EQ(picker.SearchEdit()->text(), QStringLiteral("6901234567890"));
 
     // Part of a barcode is no barcode: it narrows like any keyword.
-    picker.ResolveKeyword(QStringLiteral("6901234"));
+    EXPECT_EQ(picker.ResolveKeyword(QStringLiteral("6901234")), 0);
     EXPECT_EQ(ShownIds(picker), (QList<int>{5, 10}));
     EXPECT_EQ(picker.SearchEdit()->text(), QStringLiteral("6901234"));
     EXPECT_EQ(picker.RowCount(), 2);

@@ -4,16 +4,22 @@
 #include "Shots.h"
 
 #include "core/Mall.h"
+#include "core/QdControls.h"
 #include "data/Errors.h"
 #include "masterdata/WareEditorFrm.h"
 #include "masterdata/WareListFrm.h"
 #include "masterdata/WareSet.h"
+#include "reports/GridDialogs.h"
 #include "masterdata/WarecataEditFrm.h"
 #include "masterdata/WareReassignFrm.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
+#include <QMenu>
 
 namespace {
 
@@ -591,4 +597,96 @@ TEST_P(WareListWindow, CategoryPickerTakesRealNodesAndUnclassified)
     editor.show();
     editor.OkButton()->click();
     EXPECT_EQ(editor.Record().ClassId, 0);
+}
+
+// Enter in the name box (an editable drop-down) moves on as in every other editor, so the
+// next typing lands in the next field instead of being appended to the name.
+TEST_P(WareListWindow, EditorEnterInTheDropDownsMovesToTheNextField)
+{
+    RWare ware;
+    TWareEditorFrm editor(ware, [](RWare&) { return true; });
+    editor.show();
+    editor.activateWindow();
+    QApplication::processEvents();
+    auto press = [](int key, const QString& text = QString()) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(w, &e);
+    };
+    const struct {
+        TqdComboBox* box;
+        QWidget* next;
+    } steps[] = {{editor.NameBox, editor.LookIdEdit}, {editor.PartNoBox, editor.BrandBox}, {editor.UnitBox, editor.InPriceEdit}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.box->objectName().toStdString());
+        s.box->setFocus();
+        QApplication::processEvents();
+        press(0, QStringLiteral("扳"));
+        press(Qt::Key_Return);
+        QWidget* now = QApplication::focusWidget();
+        EXPECT_TRUE(now == s.next || s.next->isAncestorOf(now)) << (now ? now->objectName().toStdString() : "none");
+        EXPECT_EQ(s.box->currentText(), QStringLiteral("扳"));
+    }
+    editor.NameBox->setFocus();
+    press(Qt::Key_Return);
+    press(0, QStringLiteral("x"));
+    EXPECT_EQ(editor.NameBox->currentText(), QStringLiteral("扳")) << "the next typing is not appended to the name";
+    EXPECT_EQ(editor.LookIdEdit->text(), QStringLiteral("x"));
+}
+
+// 批量修改… of the goods list: only the goods' own typed columns are offered; every chosen row
+// is saved, and a value the editor would refuse saves none of them.
+TEST_P(WareListWindow, BatchUpdateFromTheGridMenuSavesEveryChosenRowOrNone)
+{
+    Mall().ShowWareList();
+    TWareListFrm* f = OpenFrm<TWareListFrm>();
+    ASSERT_NE(f, nullptr);
+    TqdDBGrid* g = f->Grid();
+    Q_EMIT g->PopupMenuQd()->aboutToShow();
+    EXPECT_TRUE(g->ActionBatchUpdate->isVisible());
+    QStringList offered;
+    for (const TField* field : g->BatchFields())
+        offered << field->FieldName();
+    for (const char* yes : {"Name", "Unit", "Brand", "InPrice", "Note"})
+        EXPECT_TRUE(offered.contains(QString::fromLatin1(yes), Qt::CaseInsensitive)) << yes;
+    for (const char* no : {"Id", "CataName", "CataCode", "CostName", "ClassId"})
+        EXPECT_FALSE(offered.contains(QString::fromLatin1(no), Qt::CaseInsensitive)) << no;
+
+    auto run = [&](const QString& fieldName, const QString& value) {
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TBatchUpdateFrm*>(QApplication::activeModalWidget());
+            if (!d) {
+                ADD_FAILURE() << "the batch update dialog is not open";
+                return;
+            }
+            for (int i = 0; i < g->BatchFields().size(); ++i)
+                if (g->BatchFields()[i]->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+                    d->Item()->setCurrentIndex(i);
+            d->Value()->setText(value);
+            d->OkButton()->click();
+            if (d->isVisible())
+                d->reject();
+        });
+        g->selectAll();
+        g->ActionBatchUpdate->trigger();
+    };
+
+    const QStringList before = GridNames(f);
+    run(QStringLiteral("Unit"), QStringLiteral("箱"));
+    EXPECT_EQ(Database().Scalar(QStringLiteral("select count(*) from ware where Unit='箱'")).toInt(), 4);
+    EXPECT_TRUE(prompter.All.isEmpty()) << prompter.Last().toStdString();
+
+    // Prices are numbers: the text is refused before anything changes.
+    run(QStringLiteral("InPrice"), QStringLiteral("abc"));
+    EXPECT_EQ(prompter.Last(), QStringLiteral("\"abc\" 不是有效的数字."));
+    run(QStringLiteral("InPrice"), QStringLiteral("2.5"));
+    EXPECT_EQ(Database().Scalar(QStringLiteral("select count(*) from ware where InPrice=2.5")).toInt(), 4);
+
+    // An empty name is refused as the editor refuses it: no row keeps it, on disk or on screen.
+    prompter.ClearShown();
+    run(QStringLiteral("Name"), QString());
+    EXPECT_EQ(prompter.Last(), QStringLiteral("品名必须填写\t"));
+    EXPECT_EQ(Database().Scalar(QStringLiteral("select count(*) from ware where Name is null or Name=''")).toInt(), 0);
+    EXPECT_EQ(GridNames(f), before);
 }

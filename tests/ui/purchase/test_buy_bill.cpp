@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
+#include <QPushButton>
 
 namespace {
 
@@ -176,6 +177,53 @@ TEST_P(BuyBillWindow, KeywordAddsOneMatchBeepsOnNoneAndOpensThePickerOnSeveral)
     PressEnter(f->KeywordEdit());
     EXPECT_FALSE(f->Picker()->isVisible());
     EXPECT_EQ(f->Lines()->RecordCount(), 2);
+}
+
+// A scanned barcode or an exact goods number adds the line at once, even where other goods
+// contain the text; the quantity typed next goes into the line, not into the picker.
+TEST_P(BuyBillWindow, ExactCodeOrBarcodeAddsTheLineAtOnceAndPickingReturnsToTheQuantity)
+{
+    AddWare(5, QStringLiteral("W0010"), QStringLiteral("螺丝刀套装"), 20, 30, QStringLiteral("6901010"));
+    AddWare(6, QStringLiteral("W0011"), QStringLiteral("螺丝刀头"), 2, 3, QStringLiteral("6901011"));
+    AddWare(7, QStringLiteral("6901003"), QStringLiteral("钳子套装"), 9, 15, QString());
+    TBuyBillFrm* f = NewFilledBill();
+
+    f->KeywordEdit()->setText(QStringLiteral("6901002"));
+    PressEnter(f->KeywordEdit());
+    ASSERT_EQ(f->Lines()->RecordCount(), 1);
+    EXPECT_EQ(f->Lines()->FieldByName(QStringLiteral("WareId"))->AsInteger(), 2);
+    ASSERT_NE(f->Picker(), nullptr);
+    EXPECT_FALSE(f->Picker()->isVisible());
+    EXPECT_TRUE(f->KeywordEdit()->text().isEmpty());
+    EXPECT_EQ(CurrentField(f->Grid()), QStringLiteral("Qty"));
+
+    f->KeywordEdit()->setText(QStringLiteral("W001"));
+    PressEnter(f->KeywordEdit());
+    ASSERT_EQ(f->Lines()->RecordCount(), 2);
+    EXPECT_EQ(f->Lines()->FieldByName(QStringLiteral("WareId"))->AsInteger(), 1) << "W001, not one of W0010, W0011";
+    EXPECT_FALSE(f->Picker()->isVisible());
+
+    // Goods 3 carries 6901003 as barcode, goods 7 as its number: the picker opens on the first.
+    f->KeywordEdit()->setText(QStringLiteral("6901003"));
+    PressEnter(f->KeywordEdit());
+    EXPECT_EQ(f->Lines()->RecordCount(), 2);
+    ASSERT_TRUE(f->Picker()->isVisible());
+    EXPECT_EQ(f->Picker()->RowCount(), 2);
+    const int first = f->Picker()->List().DataSet()->FieldByName(QStringLiteral("Id"))->AsInteger();
+    EXPECT_TRUE(first == 3 || first == 7);
+    EXPECT_EQ(f->Picker()->List().DataSet()->RecNo(), 0);
+
+    f->Picker()->activateWindow();
+    f->Picker()->PickButton()->click();
+    ASSERT_EQ(f->Lines()->RecordCount(), 3);
+    EXPECT_EQ(f->Lines()->FieldByName(QStringLiteral("WareId"))->AsInteger(), first);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), f);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus == f->Grid() || f->Grid()->isAncestorOf(focus)) << focus->metaObject()->className();
+    EXPECT_EQ(CurrentField(f->Grid()), QStringLiteral("Qty"));
+    EXPECT_EQ(f->Grid()->currentIndex().row(), 2);
 }
 
 TEST_P(BuyBillWindow, TypingAndEnterWalkTheEditableCellsAndPostTheAmounts)
@@ -512,6 +560,9 @@ TEST_P(BuyBillWindow, GridMenuHoldsTheBillEntriesAndThePriceHistoryOpensForTheLi
     EXPECT_EQ(items.mid(0, 6), (QStringList{QStringLiteral("删除该行"), QStringLiteral("-"), QStringLiteral("查看付款过程..."),
                                             QStringLiteral("历史进价信息"), QStringLiteral("库存信息"), QStringLiteral("-")}));
     EXPECT_EQ(items[6], QStringLiteral("排序"));
+    // A filtered bill would hide lines that are still saved: no filter items here.
+    EXPECT_FALSE(f->Grid()->ActionFilter->isVisible());
+    EXPECT_FALSE(f->Grid()->ActionClearFilter->isVisible());
 
     // 历史进价信息 on line 1: goods 1 of supplier 1, newest first, box ticked, grid 260.
     int rows = -1;

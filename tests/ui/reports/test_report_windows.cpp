@@ -288,6 +288,26 @@ TEST(ReportChooserPlacement, NearThePointerOrCentred)
     EXPECT_EQ(RepSelectPosition({1880, 300}, size, QRect(1280, 0, 1280, 800)), QPoint(1280 + 400, 225));
 }
 
+// The zoom box says 页宽 when the preview opens; the page must then fill the width, not sit
+// at the 10 % computed before the window had its size.
+TEST(ReportPreview, OpensAtTheZoomItsBoxShows)
+{
+    TPurchaseBillFixture bill(3);
+    TRep job;
+    job.AddDataSets(bill.Sets());
+    job.Report() = DefaultTemplate(1);
+    TRepPreviewFrm preview(job.Render(), QStringLiteral("进货单"), bill.Head.DataSet());
+    preview.show();
+    QApplication::processEvents();
+    EXPECT_GT(preview.Zoom(), 0.5);
+    EXPECT_NEAR(preview.PageView()->width(), preview.width() - 20, 40) << "zoom " << preview.Zoom();
+    EXPECT_TRUE(preview.StatusLabel()->text().contains(QStringLiteral("缩放 %1%").arg(qRound(preview.Zoom() * 100))));
+    // Growing the window keeps the page at the width.
+    preview.resize(1200, 760);
+    QApplication::processEvents();
+    EXPECT_NEAR(preview.PageView()->width(), preview.width() - 20, 40);
+}
+
 TEST(ReportPreview, PagesZoomPrintAndExports)
 {
     TPurchaseBillFixture bill(100);
