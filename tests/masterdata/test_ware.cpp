@@ -112,6 +112,33 @@ TEST_P(WareTest, SaveInsertsWithNextIdUpdatesAndLoadsBack)
     EXPECT_EQ(ghost.Id, 777);
 }
 
+// Characters outside the basic plane and the wildcards of other programs (* ?) are plain
+// characters to the server search, on both engines.
+TEST_P(WareTest, ServerSearchTakesEmojiAndStarsLiterally)
+{
+    const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80笑脸灯");
+    AddWare(smiley, 11, QStringLiteral("E*1?"));
+    AddWare(QStringLiteral("普通灯"), 11, QStringLiteral("E11"));
+    const struct {
+        const char* what;
+        std::function<void(TWareWhere*)> set;
+        QSet<QString> expected;
+    } cases[] = {
+        {"emoji", [](TWareWhere* w) { w->WareNameFld->SetValue(QString::fromUtf8("\xF0\x9F\x98\x80")); }, {smiley}},
+        {"text after the emoji", [](TWareWhere* w) { w->WareNameFld->SetValue(QStringLiteral("笑脸")); }, {smiley}},
+        {"star", [](TWareWhere* w) { w->WareCodeFld->SetValue(QStringLiteral("*")); }, {smiley}},
+        {"question mark", [](TWareWhere* w) { w->WareCodeFld->SetValue(QStringLiteral("1?")); }, {smiley}},
+        {"both", [](TWareWhere* w) { w->WareNameFld->SetValue(QStringLiteral("灯")); }, {smiley, QStringLiteral("普通灯")}},
+    };
+    for (const auto& c : cases) {
+        TWareSet set;
+        set.Where()->Clear();
+        c.set(set.Where());
+        set.OpenWhere();
+        EXPECT_EQ(Names(set), c.expected) << c.what;
+    }
+}
+
 TEST_P(WareTest, WhereConditionsSelectOnTheServerAndTakeTypedTextLiterally)
 {
     AddWare(QStringLiteral("电阻A"), 11, QStringLiteral("A-1"), QStringLiteral("dza"));
