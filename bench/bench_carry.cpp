@@ -21,7 +21,7 @@ void BM_ScanAllMovementRows(benchmark::State& state)
 {
     TDatabase& db = Demo().db;
     QVector<int> houses;
-    QSqlQuery h = db.Select(QStringLiteral("select Id from warehouse order by Id"));
+    TQueryRows h = db.Select(QStringLiteral("select Id from warehouse order by Id"));
     while (h.next())
         houses.append(h.value(0).toInt());
     size_t rows = 0;
@@ -34,7 +34,7 @@ void BM_ScanAllMovementRows(benchmark::State& state)
                 QString BizDate;
             };
             std::vector<Row> out;
-            QSqlQuery q = db.Select(TCostCalc::HouseMovesSql(house, QDate()));
+            TQueryRows q = db.Select(TCostCalc::HouseMovesSql(house, QDate()));
             while (q.next())
                 out.push_back({q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(), q.value(8).toDouble(), q.value(0).toInt(),
                                q.value(4).toInt(), q.value(6).toInt(), q.value(7).toInt(), q.value(9).toInt(), q.value(10).toInt(),

@@ -35,7 +35,7 @@ struct PlainRow {
 size_t Scan(const QString& sql)
 {
     std::vector<PlainRow> rows;
-    QSqlQuery q = Database().Select(sql);
+    TQueryRows q = Database().Select(sql);
     while (q.next()) {
         PlainRow r;
         r.Ord = q.value(0).toInt();

@@ -17,8 +17,14 @@
 namespace {
 int Init(const TCliOptions& o)
 {
+    const QString connStr = CliConnectionString(o);
+    if (ConnStringValue(connStr, QStringLiteral("Provider")).compare(u"SQLite", Qt::CaseInsensitive) == 0 &&
+        EnsureDatabaseFile(ConnStringValue(connStr, QStringLiteral("Data Source")), CreateNewDatabase)) {
+        Out(QStringLiteral("已建立 %1 个表、固定数据和默认打印样式.").arg(SchemaTables().size()));
+        return 0;
+    }
     TDatabase db;
-    db.Open(CliConnectionString(o));
+    db.Open(connStr);
     const QStringList present = db.Handle().tables(QSql::Tables);
     for (const TTableDef& t : SchemaTables())
         for (const QString& p : present)
@@ -33,6 +39,14 @@ int Check(const TCliOptions& o)
 {
     TDatabase db;
     db.Open(CliConnectionString(o));
+    // Damage first: a damaged catalog also makes tables look missing.
+    const QStringList damage = db.IntegrityProblems(false);
+    for (const QString& p : damage)
+        Out(p);
+    if (!damage.isEmpty()) {
+        Err(QStringLiteral("数据库已损坏: %1 处问题, 请从备份恢复.").arg(damage.size()));
+        return 1;
+    }
     const QStringList problems = CheckSchema(db);
     for (const QString& p : problems)
         Out(p);
@@ -83,7 +97,7 @@ int Demo(const TCliOptions& o)
 }
 
 const TCliCommandRegistrar kInit(QStringLiteral("init"), QStringLiteral("  init   在空数据库中建立全部表和固定数据"), Init);
-const TCliCommandRegistrar kCheck(QStringLiteral("check"), QStringLiteral("  check  报告数据库中缺少的表或字段"), Check);
+const TCliCommandRegistrar kCheck(QStringLiteral("check"), QStringLiteral("  check  检查数据库是否损坏, 报告缺少的表或字段"), Check);
 const TCliCommandRegistrar kTemplates(QStringLiteral("templates"),
                                       QStringLiteral("  templates  为还没有打印样式的报表组添加默认打印样式"), Templates);
 const TCliCommandRegistrar kDemo(QStringLiteral("demo"),

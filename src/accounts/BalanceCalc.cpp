@@ -10,7 +10,7 @@ void TPartnerBalanceCalc::Prepare(const QDate& upTo)
     // One query for every partner; Compute then only filters these rows.
     const QString sql = BalanceSql().replace(QStringLiteral("%Bizdate"), Database().DateLiteral(upTo));
     m_rows.clear();
-    QSqlQuery q = Database().Select(sql);
+    TQueryRows q = Database().Select(sql);
     while (q.next())
         m_rows.append({q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toDouble()});
 }

@@ -72,6 +72,7 @@ TStatementCache::~TStatementCache()
 
 QSqlQuery& TStatementCache::Prepared(const QString& sql, const TDBParameters& params)
 {
+    CheckStorableText(params);
     QSqlQuery* q = m_queries.value(sql);
     if (!q) {
         if (!m_db.Connected())
@@ -104,6 +105,8 @@ QVariant TStatementCache::Scalar(const QString& sql, const TDBParameters& params
     QVariant v;
     if (q.next())
         v = q.value(0);
+    else
+        ThrowIfStepFailed(q, sql);
     q.finish();
     return v;
 }
@@ -143,6 +146,8 @@ QVariant DateTimeParam(const QDateTime& dt) { return dt.isValid() ? QVariant(dt)
 
 // ---- carry-forward lock -----------------------------------------------------------------
 
+void LockCarryGate(bool exclusive) { Database().LockGate(QStringLiteral("carry"), exclusive); }
+
 QDate LastCarryDate() { return VariantToDateTime(BillScalar(QStringLiteral("select max(EndDate) from carry"))).date(); }
 
 bool CarryAllows(const QDate& date, const QString& action, QString& message)
@@ -166,7 +171,7 @@ QString OperatorId() { return CurrentOperator().LoginId; }
 
 QString UpdateRefusal(const TBillTables& t, int id)
 {
-    QSqlQuery q = Database().Select(QStringLiteral("select CheckTime, Checkman, Billman from %1 where Id=:Id").arg(t.Master),
+    TQueryRows q = Database().Select(QStringLiteral("select CheckTime, Checkman, Billman from %1 where Id=:Id").arg(t.Master),
                                     {{QStringLiteral("Id"), id}});
     if (!q.next())
         return BillText::BillGone;
@@ -206,6 +211,7 @@ bool Delete(const TBillTables& t, int id, QString& message)
     try {
         {
             TTransaction tr(db);
+            LockCarryGate();
             if (!CarryAllows(StoredDate(t, id), QStringLiteral("删除"), message))
                 return false;
             BillExec(QStringLiteral("delete from %1 where BilldlId in (select dlId from %2 where MastId=%3)").arg(t.Sizes, t.Lines).arg(id));
@@ -218,7 +224,7 @@ bool Delete(const TBillTables& t, int id, QString& message)
             }
         }
         // Rolled back; say why.
-        QSqlQuery q = db.Select(QStringLiteral("select CheckTime, Billman, Checkman from %1 where Id=:Id").arg(t.Master),
+        TQueryRows q = db.Select(QStringLiteral("select CheckTime, Billman, Checkman from %1 where Id=:Id").arg(t.Master),
                                 {{QStringLiteral("Id"), id}});
         if (!q.next()) {
             message = BillText::RecordGone;
@@ -307,7 +313,7 @@ bool SaveSizes(const TBillTables& t, int dlId, const QVector<RDlSize>& sizes)
 QHash<int, QVector<RDlSize>> LoadSizes(const TBillTables& t, int mastId)
 {
     QHash<int, QVector<RDlSize>> out;
-    QSqlQuery q = Database().Select(QStringLiteral("select z.Id, z.BilldlId, z.SizeId, z.Qty from (%1 z left join %2 d on z.BilldlId=d.dlId)  "
+    TQueryRows q = Database().Select(QStringLiteral("select z.Id, z.BilldlId, z.SizeId, z.Qty from (%1 z left join %2 d on z.BilldlId=d.dlId)  "
                                                    "where d.MastId=:MastId order by z.Id")
                                         .arg(t.Sizes, t.Lines),
                                     {{QStringLiteral("MastId"), mastId}});
@@ -316,7 +322,7 @@ QHash<int, QVector<RDlSize>> LoadSizes(const TBillTables& t, int mastId)
     return out;
 }
 
-void ReadLineWare(const QSqlQuery& q, RLineWare& w)
+void ReadLineWare(const TQueryRows& q, RLineWare& w)
 {
     w.WareId = q.value(QStringLiteral("WareId")).toInt();
     w.WareCode = q.value(QStringLiteral("WareCode")).toString();

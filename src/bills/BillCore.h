@@ -136,6 +136,10 @@ QVariant DateTimeParam(const QDateTime& dt);
 
 // ---- the carry-forward lock -----------------------------------------------------------------
 
+// A bill is either in a carry's figures or refused by its date: a save, change or delete of a
+// bill and a carry-forward (or its undoing) never overlap. Savers take the carry gate shared
+// at the start of their transaction, before the date check; carrying takes it exclusive.
+void LockCarryGate(bool exclusive = false);
 // The latest carry-forward date, invalid when stock was never carried.
 QDate LastCarryDate();
 // A bill dated on or before the last carry date is inside the carried stock: a later replay
@@ -170,7 +174,7 @@ bool SaveSizes(const TBillTables& t, int dlId, const QVector<RDlSize>& sizes);
 // Size rows of a whole bill, grouped by line key.
 QHash<int, QVector<RDlSize>> LoadSizes(const TBillTables& t, int mastId);
 // Fills the goods fields of a line from a loaded row.
-void ReadLineWare(const QSqlQuery& q, RLineWare& w);
+void ReadLineWare(const TQueryRows& q, RLineWare& w);
 } // namespace BillStore
 
 // ---- the goods columns of the in-memory line sets ---------------------------------------

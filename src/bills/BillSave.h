@@ -1,6 +1,6 @@
 #pragma once
 // The saving steps every bill with lines shares; the bill classes supply their statements.
-//   one transaction: carry-date lock, header (insert or author-only update), lines (dropped
+//   one transaction: carry gate and carry-date lock, header (insert or author-only update), lines (dropped
 //   ones deleted, new ones keyed max+1, others updated), sizes, then the check callback.
 // A failed or refused save leaves the database and the record as they were, so that the
 // operator can correct the bill and save it again.
@@ -22,6 +22,7 @@ bool Run(const TBillTables& t, Bill& bill, QString& message, InsertHeader insert
     try {
         TTransaction tr;
         ok = [&] {
+            LockCarryGate();
             const bool isNew = bill.Id <= 0;
             if (!isNew && !CarryAllows(BillStore::StoredDate(t, bill.Id), QStringLiteral("修改"), message))
                 return false;

@@ -12,7 +12,7 @@ template <class R, class L>
 class TTradeBillDef {
 public:
     // Reads a line's own extra columns (the sales line's Cost).
-    using TLineReader = void (*)(const QSqlQuery& row, L& line);
+    using TLineReader = void (*)(const TQueryRows& row, L& line);
 
     TTradeBillDef(const TBillTables& tables, const QString& partnerTable, const QString& typeTable, const QString& manColumn,
                   const QString& partnerAlias, const QString& manAlias, int R::*partnerId, QString R::*partnerName, int R::*manId,
@@ -51,7 +51,7 @@ public:
     // Found when exactly one bill has the record's Id; fills the record with its lines.
     bool Load(R& bill) const
     {
-        QSqlQuery q = Database().Select(Select, {{QStringLiteral("Id"), bill.Id}});
+        TQueryRows q = Database().Select(Select, {{QStringLiteral("Id"), bill.Id}});
         if (!q.next())
             return false;
         R b;
@@ -86,7 +86,7 @@ public:
             return false; // found means exactly one row
         q.finish();
 
-        b.Lines = TradeLines::Load<L>(T, T.Lines, b.Id, [this](const QSqlQuery& row, L& line) {
+        b.Lines = TradeLines::Load<L>(T, T.Lines, b.Id, [this](const TQueryRows& row, L& line) {
             if (ReadLine)
                 ReadLine(row, line);
         });

@@ -2,7 +2,7 @@
 
 #include "data/Database.h"
 
-QSqlQuery TradeLines::Select(const QString& lineTable, int mastId)
+TQueryRows TradeLines::Select(const QString& lineTable, int mastId)
 {
     return Database().Select(
         QStringLiteral("select d.*, w.Code as WareCode, w.Name as WareName, w.PartNo as WarePartNo, w.Brand as WareBrand, w.Package as "
@@ -12,7 +12,7 @@ QSqlQuery TradeLines::Select(const QString& lineTable, int mastId)
         {{QStringLiteral("MastId"), mastId}});
 }
 
-void TradeLines::Read(const QSqlQuery& d, RTradeLine& l)
+void TradeLines::Read(const TQueryRows& d, RTradeLine& l)
 {
     ReadStored(d, l);
     l.Price1 = d.value(QStringLiteral("Price1")).toDouble();

@@ -29,7 +29,7 @@ QVector<Line> Load(const TBillTables& t, const QString& lineTable, int mastId, E
 // The columns every kind of stored line has (goods, key, colour, size, quantity, price, amount,
 // note), read from one row of Select.
 template <class Line>
-void ReadStored(const QSqlQuery& d, Line& l)
+void ReadStored(const TQueryRows& d, Line& l)
 {
     BillStore::ReadLineWare(d, l);
     l.dlId = d.value(QStringLiteral("dlId")).toInt();
@@ -42,9 +42,9 @@ void ReadStored(const QSqlQuery& d, Line& l)
     l.dlNote = d.value(QStringLiteral("dlNote")).toString();
 }
 // The shared columns of one row of that statement (purchase and sales lines).
-void Read(const QSqlQuery& d, RTradeLine& l);
+void Read(const TQueryRows& d, RTradeLine& l);
 // The rows of bill mastId of any line table with the goods columns, in dlId order.
-QSqlQuery Select(const QString& lineTable, int mastId);
+TQueryRows Select(const QString& lineTable, int mastId);
 } // namespace TradeLines
 
 // An in-memory set of bill lines: the columns every kind of line has, and the size entries kept
@@ -139,7 +139,7 @@ template <class Line, class Extra>
 QVector<Line> TradeLines::Load(const TBillTables& t, const QString& lineTable, int mastId, Extra extra)
 {
     const QHash<int, QVector<RDlSize>> sizes = BillStore::LoadSizes(t, mastId);
-    QSqlQuery d = Select(lineTable, mastId);
+    TQueryRows d = Select(lineTable, mastId);
     QVector<Line> lines;
     while (d.next()) {
         Line l;

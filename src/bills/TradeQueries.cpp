@@ -463,7 +463,7 @@ int TTradeGathering::OpenWhere()
 
     QHash<int, QPair<double, double>> settled;
     {
-        QSqlQuery q = Database().Select(QStringLiteral("select d.%1, sum(m.Sign*d.%2), sum(m.Sign*d.dlDisFund) from %3 d, %4 m "
+        TQueryRows q = Database().Select(QStringLiteral("select d.%1, sum(m.Sign*d.%2), sum(m.Sign*d.dlDisFund) from %3 d, %4 m "
                                                        "where d.MastId=m.Id group by d.%1")
                                             .arg(m_side.SettleBillId, m_side.SettleFund, m_side.SettleLines, m_side.SettleMaster));
         while (q.next())
@@ -472,7 +472,7 @@ int TTradeGathering::OpenWhere()
 
     m_ds->DisableControls();
     m_ds->EmptyDataSet();
-    QSqlQuery q = Database().Select(sql, t.Params());
+    TQueryRows q = Database().Select(sql, t.Params());
     auto r4 = [](double v) { return RoundByFormat(v, 4); };
     while (q.next()) {
         const int id = q.value(0).toInt();
@@ -677,7 +677,7 @@ void TTradeSumView::AddAmountFields(bool goods)
 
 void TTradeSumView::AppendRows(const QString& sql, const TDBParameters& params, const QList<TField*>& fields)
 {
-    QSqlQuery q = Database().Select(sql, params);
+    TQueryRows q = Database().Select(sql, params);
     while (q.next()) {
         m_ds->Append();
         for (int i = 0; i < fields.size(); ++i)

@@ -20,7 +20,7 @@ QStringList BackupPlanCaptions()
 TBackupSettings LoadBackupSettings()
 {
     TBackupSettings s;
-    QSqlQuery q = Database().Select(QStringLiteral("select TypeId, BackDir from [backup]"));
+    TQueryRows q = Database().Select(QStringLiteral("select TypeId, BackDir from [backup]"));
     if (q.next()) {
         s.TypeId = q.value(0).toInt();
         s.BackDir = q.value(1).toString();

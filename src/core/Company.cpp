@@ -10,7 +10,7 @@ TCompany& Company()
 
 void LoadCompany()
 {
-    QSqlQuery q = Database().Select(QStringLiteral("select * from Company"));
+    TQueryRows q = Database().Select(QStringLiteral("select * from Company"));
     TCompany c;
     if (q.next()) {
         // Names as the engine reports them: PostgreSQL gives them in lower case.

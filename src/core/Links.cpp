@@ -17,7 +17,7 @@ TDBParameters LinkParams(const TLink& link)
 
 bool LoadLink(TLink& link, int id)
 {
-    QSqlQuery q = Database().Select(QStringLiteral("select * from link where Id=:Id"), {{QStringLiteral("Id"), id}});
+    TQueryRows q = Database().Select(QStringLiteral("select * from link where Id=:Id"), {{QStringLiteral("Id"), id}});
     if (!q.next())
         return false;
     TLink found;

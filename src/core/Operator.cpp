@@ -7,6 +7,9 @@
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QThread>
+
+#include <algorithm>
 
 namespace {
 const QString kSa = QStringLiteral("sa");
@@ -166,7 +169,7 @@ void RequireSa(const TOperator& op)
 
 bool LoadOperator(TOperator& op, const QString& loginId)
 {
-    QSqlQuery q = Database().Select(QStringLiteral("select LoginId,[Password],Name,Contact,[Note],Rights from operator where LoginId=:LoginId"),
+    TQueryRows q = Database().Select(QStringLiteral("select LoginId,[Password],Name,Contact,[Note],Rights from operator where LoginId=:LoginId"),
                                     {{QStringLiteral("LoginId"), loginId}});
     if (!q.next())
         return false;
@@ -204,6 +207,11 @@ bool IsPasswordHash(const QString& stored)
     return ParseHash(stored, parsed);
 }
 
+bool IsOldPlainPassword(const QString& stored)
+{
+    return !stored.isEmpty() && !stored.startsWith(kHashScheme + u'$');
+}
+
 bool CheckPassword(const TOperator& op, const QString& password)
 {
     if (op.LoginId.isEmpty())
@@ -211,16 +219,55 @@ bool CheckPassword(const TOperator& op, const QString& password)
     TParsedHash parsed;
     if (ParseHash(op.Password, parsed))
         return SameBytes(Derive(password, parsed.Salt, parsed.Iterations), parsed.Hash);
-    // An old database keeps the password as typed (empty: no password).
+    // An old database keeps the password as typed (empty: no password). A text in this
+    // program's hash form that does not parse is a damaged hash, never a password.
+    if (!op.Password.isEmpty() && !IsOldPlainPassword(op.Password))
+        return false;
     return op.Password == password;
 }
+
+namespace {
+QHash<QString, int>& LoginFailures()
+{
+    static QHash<QString, int> failures;
+    return failures;
+}
+
+TLoginWait& LoginWaitSlot()
+{
+    static TLoginWait wait = [](int ms) { QThread::msleep(ulong(ms)); };
+    return wait;
+}
+} // namespace
+
+int LoginDelayMs(int failures)
+{
+    if (failures < 3)
+        return 0;
+    return std::min(30000, 1000 << std::min(failures - 3, 5));
+}
+
+TLoginWait SetLoginWait(TLoginWait wait)
+{
+    TLoginWait prev = std::move(LoginWaitSlot());
+    LoginWaitSlot() = wait ? std::move(wait) : [](int ms) { QThread::msleep(ulong(ms)); };
+    return prev;
+}
+
+int LoginFailureCount(const QString& loginId) { return LoginFailures().value(loginId.toLower()); }
 
 bool TryLogin(TOperator& op, const QString& loginId, const QString& password)
 {
     TOperator candidate;
-    if (!LoadOperator(candidate, loginId) || !CheckPassword(candidate, password))
+    if (!LoadOperator(candidate, loginId) || !CheckPassword(candidate, password)) {
+        // Guessing gets slower with every miss of the same login id, known or not.
+        const int failures = ++LoginFailures()[loginId.toLower()];
+        if (const int ms = LoginDelayMs(failures); ms > 0)
+            LoginWaitSlot()(ms);
         return false;
-    if (!candidate.Password.isEmpty() && !IsPasswordHash(candidate.Password)) {
+    }
+    LoginFailures().remove(loginId.toLower());
+    if (IsOldPlainPassword(candidate.Password)) {
         candidate.Password = HashPassword(password);
         StorePassword(candidate.LoginId, candidate.Password);
     }

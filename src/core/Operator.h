@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 struct TOperator {
     QString LoginId;
     QString Password; // as stored: a salted hash (or, in an old database, the plain text)
@@ -62,8 +64,20 @@ bool CheckPassword(const TOperator& op, const QString& password);
 constexpr int PasswordHashIterations = 100000;
 QString HashPassword(const QString& password);
 bool IsPasswordHash(const QString& stored);
-// Loads and checks; on success fills op, rewrites an old plain password as a hash.
+// How an old database's plain password is told from a hash: this program writes every
+// password as "pbkdf2$..." and rewrites a plain one at its first login, so a stored text that
+// begins with "pbkdf2$" but does not parse is a damaged hash and matches no password; any other
+// non-empty text is an old plain password.
+bool IsOldPlainPassword(const QString& stored);
+// Loads and checks; on success fills op, rewrites an old plain password as a hash. Consecutive
+// failures of one login id (in this process) wait LoginDelayMs(failures) before answering.
 bool TryLogin(TOperator& op, const QString& loginId, const QString& password);
+// 0 for the first two misses, then 1 s, 2 s, 4 s ... up to 30 s.
+int LoginDelayMs(int failures);
+int LoginFailureCount(const QString& loginId);
+// How the delay is spent (a sleep; tests record it instead). Returns the previous one.
+using TLoginWait = std::function<void(int ms)>;
+TLoginWait SetLoginWait(TLoginWait wait);
 // Three command-line arguments log in without a window: login id and password.
 bool CommandLineLogin(const QStringList& arguments, TOperator& op);
 // Checks the current password and stores the new one; messages as the password window shows them

@@ -74,6 +74,12 @@ QString TConfiger::BuildConnectionString() const
 
 void TConfiger::Save()
 {
+    Apply();
+    ini.Save();
+}
+
+void TConfiger::Apply()
+{
     // Checked first so that a refused value leaves the file untouched.
     const QString connStr = BuildConnectionString();
 
@@ -94,7 +100,6 @@ void TConfiger::Save()
     ini.WriteBool(kDb, QStringLiteral("defaultCon"), defaultCon);
     ini.WriteRaw(kDb, kConnStr, ScrambleString(connStr));
     SetClientAlias();
-    ini.Save();
 }
 
 QString TConfiger::GetConnectionString()

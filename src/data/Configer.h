@@ -36,6 +36,9 @@ public:
     // A ';' in a value that goes into the connection string throws EqdError (it would end
     // the value early), e.g. "密码不能包含分号(;)"; nothing is changed then.
     void Save();
+    // Save without writing the file: the settings take effect for this run (GetConnectionString)
+    // and ini.Save() writes them. The same refusals as Save.
+    void Apply();
     // The string to connect with: the default database file for a file database with
     // defaultCon set, the DIP answer for DIP, else the stored connection string.
     // Empty when there is nothing to connect to.

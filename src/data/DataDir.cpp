@@ -47,10 +47,26 @@ QString DataDirectoryFor(const QString& programDir)
     if (!programDir.isEmpty() && CanCreateFilesIn(programDir))
         return Absolute(programDir);
     const QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (userData.isEmpty())
-        throw EqdError(QStringLiteral("找不到可写的数据目录,请用 --data-dir 指定."));
-    return Ensure(userData + QStringLiteral("/lzjxc"));
+    const QString userDir = userData.isEmpty() ? QString() : Absolute(userData + QStringLiteral("/lzjxc"));
+    if (!userDir.isEmpty() && QDir().mkpath(userDir) && CanCreateFilesIn(userDir))
+        return userDir;
+    // Nowhere to write: start on what can be read. The user's folder when it holds settings or
+    // a database, else the program's when it does; the start-up says what will not be kept.
+    auto holdsData = [](const QString& dir) {
+        return !dir.isEmpty() && (QFileInfo::exists(dir + QStringLiteral("/cfg.ini")) || QFileInfo::exists(dir + QStringLiteral("/qdjxc32.db")));
+    };
+    if (holdsData(userDir))
+        return userDir;
+    if (!programDir.isEmpty() && holdsData(Absolute(programDir)))
+        return Absolute(programDir);
+    if (!userDir.isEmpty())
+        return userDir;
+    if (!programDir.isEmpty())
+        return Absolute(programDir);
+    throw EqdError(QStringLiteral("找不到数据目录,请用 --data-dir 指定."));
 }
+
+bool DataDirectoryWritable() { return CanCreateFilesIn(DataDirectory()); }
 
 namespace {
 QString ProgramDirectory()

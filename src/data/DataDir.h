@@ -11,6 +11,9 @@ QString DataDirectoryOverride();
 // install, as the program has always been used), else the per-user data folder + "/lzjxc".
 // Throws EqdError when the chosen folder cannot be created.
 QString DataDirectory();
+// When neither folder can be written the one holding data (else the user's) is still given, so
+// that the program starts on what it can read; DataDirectoryWritable() then tells.
+bool DataDirectoryWritable();
 // DataDirectory() with programDir standing for the program's folder.
 QString DataDirectoryFor(const QString& programDir);
 

@@ -4,6 +4,12 @@
 #include "Prompter.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QThread>
+#include <algorithm>
+#include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -99,7 +105,7 @@ void TDatabase::Close()
     m_depth = 0;
 }
 
-void TDatabase::OpenOrThrow(const QString& connStr)
+void TDatabase::OpenOrThrow(const QString& connStr, TOpenMode mode)
 {
     Close();
     m_db = QSqlDatabase();
@@ -112,10 +118,17 @@ void TDatabase::OpenOrThrow(const QString& connStr)
         const QString file = Item(connStr, QStringLiteral("Data Source"));
         if (file.isEmpty())
             throw EDatabaseError(QStringLiteral("没有指定数据库文件"));
+        if (mode == TOpenMode::Existing) {
+            const QFileInfo info(file);
+            if (!info.exists())
+                throw EDatabaseError(QStringLiteral("数据库文件 %1 不存在.").arg(QDir::toNativeSeparators(file)));
+            if (info.size() == 0)
+                throw EDatabaseError(QStringLiteral("数据库文件 %1 是空文件,其中没有数据库.").arg(QDir::toNativeSeparators(file)));
+        }
         m_dialect = TSqlDialect(TDbEngine::SQLite);
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_db.setDatabaseName(file);
-        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     } else if (provider.compare(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive) == 0) {
         m_dialect = TSqlDialect(TDbEngine::PostgreSQL);
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
@@ -137,6 +150,7 @@ void TDatabase::OpenOrThrow(const QString& connStr)
 
     if (m_dialect.Engine() == TDbEngine::SQLite) {
         m_dialect.Prepare(m_db);
+        m_dialect.PrepareFile(m_db, Item(connStr, QStringLiteral("Data Source")));
         Execute(QStringLiteral("pragma foreign_keys = on"));
         // Years of bills make a file of some hundred megabytes, and the stock replays and the
         // shortage check read the same goods' rows again and again: keep up to 64 MB of pages
@@ -156,7 +170,7 @@ void TDatabase::OpenOrThrow(const QString& connStr)
 bool TDatabase::Connect(const QString& connStr)
 {
     try {
-        OpenOrThrow(connStr);
+        OpenOrThrow(connStr, TOpenMode::Existing);
     } catch (const EqdError& e) {
         Close();
         Prompter().Info(QStringLiteral("连接时失败,提示如下:\r\n%1").arg(e.Message()));
@@ -164,10 +178,10 @@ bool TDatabase::Connect(const QString& connStr)
     return Connected();
 }
 
-void TDatabase::Open(const QString& connStr)
+void TDatabase::Open(const QString& connStr, TOpenMode mode)
 {
     try {
-        OpenOrThrow(connStr);
+        OpenOrThrow(connStr, mode);
     } catch (...) {
         Close();
         throw;
@@ -190,11 +204,7 @@ QSqlQuery TDatabase::Run(const QString& sql, const TDBParameters& params, const 
 {
     if (!Connected())
         Open(m_connStr);
-    // An unpaired UTF-16 half cannot be stored: the drivers would silently turn it (and on
-    // SQLite the character after it) into something else.
-    for (const TDBParameter& p : params)
-        if (p.Value.typeId() == QMetaType::QString && !p.Value.toString().isValidUtf16())
-            throw EDatabaseError(QStringLiteral("文本中含有无效的字符(不成对的 UTF-16 代理项), 不能保存."));
+    CheckStorableText(params);
     QSqlQuery q(m_db);
     q.setForwardOnly(forwardOnly);
     const QString text = m_dialect.Translate(sql);
@@ -229,7 +239,7 @@ void TDatabase::Execute(const QString& sql, const TDBParameters& params, const T
     Run(sql, params, blobs, true).finish();
 }
 
-QSqlQuery TDatabase::Select(const QString& sql, const TDBParameters& params) { return Run(sql, params, {}, true); }
+TQueryRows TDatabase::Select(const QString& sql, const TDBParameters& params) { return TQueryRows(Run(sql, params, {}, true), sql); }
 
 QVariant TDatabase::Scalar(const QString& sql, const TDBParameters& params)
 {
@@ -237,14 +247,90 @@ QVariant TDatabase::Scalar(const QString& sql, const TDBParameters& params)
     QVariant v;
     if (q.next())
         v = q.value(0);
+    else
+        ThrowIfStepFailed(q, sql);
     q.finish();
     return v;
 }
 
+void CheckStorableText(const TDBParameters& params)
+{
+    for (const TDBParameter& p : params) {
+        if (p.Value.typeId() != QMetaType::QString)
+            continue;
+        const QString text = p.Value.toString();
+        QString bad;
+        for (qsizetype i = 0; i < text.size() && bad.isEmpty(); ++i) {
+            const QChar c = text.at(i);
+            if (c.unicode() == 0)
+                bad = QStringLiteral("空字符(NUL)");
+            else if (c.isHighSurrogate() && !(i + 1 < text.size() && text.at(i + 1).isLowSurrogate()))
+                bad = QStringLiteral("不成对的代理字符(U+%1)").arg(c.unicode(), 4, 16, QChar(u'0')).toUpper();
+            else if (c.isLowSurrogate() && !(i > 0 && text.at(i - 1).isHighSurrogate()))
+                bad = QStringLiteral("不成对的代理字符(U+%1)").arg(c.unicode(), 4, 16, QChar(u'0')).toUpper();
+        }
+        if (!bad.isEmpty())
+            throw EqdError(QStringLiteral("\r\n字段 %1 中含有数据库不能保存的字符: %2.\r\n请删除这个字符后再保存.\t").arg(p.Name, bad));
+    }
+}
+
+void ThrowIfStepFailed(const QSqlQuery& q, const QString& sql)
+{
+    const QSqlError e = q.lastError();
+    if (e.type() != QSqlError::NoError)
+        throw EDatabaseError(QStringLiteral("读取数据时出错: ") + ErrorText(e) + QStringLiteral("\r\n") + sql, e.nativeErrorCode());
+}
+
+bool TQueryRows::next()
+{
+    if (QSqlQuery::next())
+        return true;
+    ThrowIfStepFailed(Query(), m_sql);
+    return false;
+}
+
 void TDatabase::BeginTrans()
 {
-    Execute(m_depth == 0 ? m_dialect.BeginSql() : QStringLiteral("savepoint lz%1").arg(m_depth));
+    if (m_depth == 0)
+        BeginOuter();
+    else
+        Execute(QStringLiteral("savepoint lz%1").arg(m_depth));
     ++m_depth;
+}
+
+void TDatabase::BeginOuter()
+{
+    // A file has one writer at a time. The engine's own waiting backs off to long sleeps, so a
+    // workstation that saves without pause kept the file from another for good: here the write
+    // lock is asked for every millisecond or two, which finds the gaps between the other's
+    // transactions, and when the file stays busy the operator decides whether to wait on.
+    if (!Connected())
+        Open(m_connStr);
+    struct TRestore {
+        TDatabase& Db;
+        ~TRestore() { Db.m_dialect.SetBusyTimeout(Db.m_db, kBusyTimeoutMs); }
+    } restore{*this};
+    m_dialect.SetBusyTimeout(m_db, 0);
+    for (;;) {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            try {
+                Execute(m_dialect.BeginSql());
+                return;
+            } catch (const EDatabaseError& e) {
+                if (!m_dialect.IsBusy(e.Message(), e.NativeCode()))
+                    throw;
+            }
+            if (waited.elapsed() >= m_busyWaitMs)
+                break;
+            QThread::usleep(500 + QRandomGenerator::global()->bounded(1500));
+        }
+        if (!Prompter().YesNo(QStringLiteral("\r\n数据库正被另一个工作站或程序写入,已等待 %1 秒仍未轮到本机.\r\n\r\n"
+                                             "选“是”继续等待,选“否”放弃这一次操作(窗口中的内容保留,可以稍后再做).\t")
+                                  .arg(waited.elapsed() / 1000)))
+            throw EDatabaseError(QStringLiteral("数据库正忙(另一个工作站或程序正在写入),这次操作没有完成,请稍后再试."));
+    }
 }
 
 void TDatabase::CommitTrans()
@@ -280,11 +366,49 @@ QDateTime TDatabase::ServerNow() { return VariantToDateTime(Scalar(m_dialect.Ser
 
 QString TDatabase::ConnProperty(const QString& key) const { return ConnStringValue(m_connStr, key); }
 
+QStringList TDatabase::IntegrityProblems(bool quick)
+{
+    QStringList problems;
+    try {
+        TQueryRows q = Select(m_dialect.IntegrityCheckSql(quick));
+        while (q.next()) {
+            const QString text = q.value(0).toString();
+            if (text != u"ok")
+                problems << text;
+        }
+    } catch (const EDatabaseError& e) {
+        problems << e.Message().section(QStringLiteral("\r\n"), 0, 0);
+    }
+    return problems;
+}
+
 void TDatabase::LockTable(const QString& table)
 {
     const QString sql = m_dialect.LockSql(table);
     if (!sql.isEmpty() && InTransaction())
         Scalar(sql);
+}
+
+void TDatabase::LockPairs(QVector<QPair<int, int>> pairs)
+{
+    if (!InTransaction() || pairs.isEmpty())
+        return;
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    constexpr qsizetype kPerStatement = 200;
+    for (qsizetype at = 0; at < pairs.size(); at += kPerStatement) {
+        const QString sql = m_dialect.PairLocksSql(pairs.mid(at, kPerStatement));
+        if (sql.isEmpty())
+            return;
+        Execute(sql);
+    }
+}
+
+void TDatabase::LockGate(const QString& name, bool exclusive)
+{
+    const QString sql = m_dialect.GateSql(name, exclusive);
+    if (!sql.isEmpty() && InTransaction())
+        Execute(sql);
 }
 
 int TDatabase::NewId(const QString& table, const QString& keyField)

@@ -3,7 +3,10 @@
 #include "Errors.h"
 
 #include <QSqlDatabase>
+#include <QFileInfo>
 #include <QSqlDriver>
+#include <QSqlQuery>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -95,6 +98,26 @@ QString TSqlDialect::LockSql(const QString& table) const
     return QStringLiteral("select pg_advisory_xact_lock(hashtext('lzjxc.%1'))").arg(table.toLower());
 }
 
+QString TSqlDialect::PairLocksSql(const QVector<QPair<int, int>>& pairs) const
+{
+    if (m_engine == TDbEngine::SQLite || pairs.isEmpty())
+        return {};
+    // The select list is evaluated left to right: the locks are taken in the order given.
+    QStringList calls;
+    calls.reserve(pairs.size());
+    for (const auto& [a, b] : pairs)
+        calls << QStringLiteral("pg_advisory_xact_lock(%1,%2)").arg(a).arg(b);
+    return QStringLiteral("select ") + calls.join(u',');
+}
+
+QString TSqlDialect::GateSql(const QString& name, bool exclusive) const
+{
+    if (m_engine == TDbEngine::SQLite)
+        return {};
+    return QStringLiteral("select %1(hashtext('lzjxc.gate.%2'))")
+        .arg(exclusive ? QStringLiteral("pg_advisory_xact_lock") : QStringLiteral("pg_advisory_xact_lock_shared"), name.toLower());
+}
+
 QVariant TSqlDialect::ToDb(const QVariant& v) const
 {
     if (v.isNull())
@@ -135,6 +158,15 @@ QString TSqlDialect::BinaryText(const QString& expr) const
     return expr + QStringLiteral(" COLLATE \"C\"");
 }
 
+QString TSqlDialect::IntegrityCheckSql(bool quick) const
+{
+    if (m_engine == TDbEngine::SQLite)
+        return quick ? QStringLiteral("pragma quick_check") : QStringLiteral("pragma integrity_check");
+    return QStringLiteral("select '索引 ' || c.relname || ' 无效(需要重建)' from pg_index i join pg_class c on c.oid=i.indexrelid "
+                          "join pg_namespace n on n.oid=c.relnamespace where n.nspname=current_schema() and "
+                          "(not i.indisvalid or not i.indisready)");
+}
+
 bool TSqlDialect::IsForeignKeyViolation(const QString& message, const QString& nativeCode) const
 {
     if (m_engine == TDbEngine::PostgreSQL)
@@ -163,14 +195,51 @@ void DatePartFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 int datePartYear = 0, datePartMonth = 1, datePartDay = 2;
 } // namespace
 
-void TSqlDialect::Prepare(QSqlDatabase& db) const
+namespace {
+sqlite3* SqliteHandle(QSqlDatabase& db)
 {
-    if (m_engine != TDbEngine::SQLite)
-        return; // PostgreSQL gets its functions with the schema
     const QVariant handle = db.driver()->handle();
     sqlite3* h = handle.isValid() ? *static_cast<sqlite3* const*>(handle.data()) : nullptr;
     if (!h)
         throw EDatabaseError(QStringLiteral("无法取得SQLite连接句柄"));
+    return h;
+}
+} // namespace
+
+bool TSqlDialect::IsBusy(const QString& message, const QString& nativeCode) const
+{
+    if (m_engine != TDbEngine::SQLite)
+        return false; // the server queues writers itself
+    // Extended codes keep the primary one in the low byte (SQLITE_BUSY_SNAPSHOT is 517).
+    bool ok = false;
+    const int code = nativeCode.toInt(&ok);
+    if (ok && (code & 0xff) == SQLITE_BUSY)
+        return true;
+    return message.contains(QStringLiteral("database is locked"), Qt::CaseInsensitive);
+}
+
+void TSqlDialect::SetBusyTimeout(QSqlDatabase& db, int ms) const
+{
+    if (m_engine == TDbEngine::SQLite)
+        sqlite3_busy_timeout(SqliteHandle(db), ms);
+}
+
+void TSqlDialect::PrepareFile(QSqlDatabase& db, const QString& file) const
+{
+    if (m_engine != TDbEngine::SQLite)
+        return;
+    const QFileInfo info(file);
+    if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable())
+        return;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("pragma journal_mode=wal"));
+}
+
+void TSqlDialect::Prepare(QSqlDatabase& db) const
+{
+    if (m_engine != TDbEngine::SQLite)
+        return; // PostgreSQL gets its functions with the schema
+    sqlite3* h = SqliteHandle(db);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(h, "year", 1, flags, &datePartYear, DatePartFunc, nullptr, nullptr);
     sqlite3_create_function(h, "month", 1, flags, &datePartMonth, DatePartFunc, nullptr, nullptr);

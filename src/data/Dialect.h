@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <QPair>
+#include <QVector>
 
 class QSqlDatabase;
 
@@ -27,6 +29,13 @@ public:
     // Statement that serialises key and code allocation for table inside the current
     // transaction, or empty when the engine's write lock already does.
     QString LockSql(const QString& table) const;
+    // Statement that takes, until the transaction ends, one lock per (a, b) pair in the order
+    // given; empty when the engine's single writer already serialises (SQLite). The two-number
+    // lock space is kept for these pairs (warehouse, goods item).
+    QString PairLocksSql(const QVector<QPair<int, int>>& pairs) const;
+    // Statement that takes the named gate shared (many holders) or exclusive (one holder, no
+    // shared ones) until the transaction ends; empty where the single writer serialises.
+    QString GateSql(const QString& name, bool exclusive) const;
     // A parameter value as the engine stores it (SQLite keeps dates as text).
     QVariant ToDb(const QVariant& v) const;
     // Engine-specific set-up of a new connection (functions, pragmas).
@@ -36,6 +45,19 @@ public:
     QString BinaryText(const QString& expr) const;
     // A quoted identifier for generated DDL (lower case on PostgreSQL).
     QString IdentifierQuote(const QString& name) const;
+    // A select whose rows describe damage ("ok" alone meaning none): SQLite's page and index
+    // checks (quick leaves out the index-against-table comparison); on PostgreSQL, whose
+    // storage checks itself, the catalog's indexes left invalid by a failed build.
+    QString IntegrityCheckSql(bool quick) const;
+    // True when a statement failed only because another connection holds the write lock
+    // (SQLite's "database is locked"); waiting and trying again can succeed.
+    bool IsBusy(const QString& message, const QString& nativeCode) const;
+    // How long the engine itself waits for a busy file before failing a statement (SQLite).
+    void SetBusyTimeout(QSqlDatabase& db, int ms) const;
+    // Engine settings of a newly opened file: write-ahead logging, so that readers never
+    // wait for a writer and a writer never waits for readers. Left as is where the file or
+    // its folder cannot be written (the log lives beside the file).
+    void PrepareFile(QSqlDatabase& db, const QString& file) const;
     // True when a failed statement was refused because other rows refer to the row.
     bool IsForeignKeyViolation(const QString& message, const QString& nativeCode) const;
 

@@ -129,7 +129,7 @@ int TRecordSet::Load(const QString& sql, const TDBParameters& params)
     m_ds->TruncateFields(m_declared);
     m_sql = sql;
     m_params = params;
-    QSqlQuery q;
+    TQueryRows q;
     try {
         q = db.Select(sql, params);
     } catch (const EDatabaseError& e) {
@@ -143,7 +143,7 @@ int TRecordSet::Load(const QString& sql, const TDBParameters& params)
 
     const QSqlRecord rec = q.record();
     const int n = rec.count();
-    const QStringList declared = SqliteDeclaredTypes(q, n);
+    const QStringList declared = SqliteDeclaredTypes(q.Query(), n);
     std::vector<QVector<QVariant>> raw;
     while (q.next()) {
         QVector<QVariant> row(n);

@@ -4,6 +4,7 @@
 #include "Errors.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlRecord>
 
@@ -450,11 +451,16 @@ void CheckDatabaseVersion(TDatabase& db)
 
 bool EnsureDatabaseFile(const QString& path, const std::function<void(TDatabase&)>& create)
 {
-    if (QFileInfo::exists(path))
+    const QFileInfo info(path);
+    if (info.exists() && info.size() > 0)
         return false;
+    // An empty file holds no database (a crash while creating, an old tool's leftover): it is
+    // made anew like a missing one.
+    if (info.exists() && !QFile::remove(path))
+        throw EDatabaseError(QStringLiteral("无法替换空的数据库文件%1").arg(QDir::toNativeSeparators(path)));
     TDatabase db;
     try {
-        db.Open(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(path));
+        db.Create(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(path));
         create(db);
     } catch (...) {
         db.Close();

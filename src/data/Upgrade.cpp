@@ -133,7 +133,7 @@ void DetachAll(TDatabase& db, const QStringList& deferred)
     }
     QStringList names;
     try {
-        QSqlQuery q = db.Select(QStringLiteral("pragma database_list"));
+        TQueryRows q = db.Select(QStringLiteral("pragma database_list"));
         while (q.next())
             names << q.value(1).toString();
         q.finish();

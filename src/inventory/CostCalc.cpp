@@ -140,7 +140,7 @@ void TWareInoutSet::Load(const QString& carriedSql, const QString& movesSql)
     auto names = [&db](const QString& table, QHash<int, QString>& out, QHash<int, int>& signs) {
         out.clear();
         signs.clear();
-        QSqlQuery q = db.Select(QStringLiteral("select Id, Name, Sign from %1").arg(table));
+        TQueryRows q = db.Select(QStringLiteral("select Id, Name, Sign from %1").arg(table));
         while (q.next()) {
             out.insert(q.value(0).toInt(), q.value(1).toString());
             signs.insert(q.value(0).toInt(), q.value(2).toInt());
@@ -152,7 +152,7 @@ void TWareInoutSet::Load(const QString& carriedSql, const QString& movesSql)
     std::int32_t seq = 0;
     if (!carriedSql.isEmpty()) {
         // Carried layers keep the order they were written in (their FIFO/LIFO age).
-        QSqlQuery q = db.Select(carriedSql);
+        TQueryRows q = db.Select(carriedSql);
         while (q.next()) {
             TMoveRow r{};
             r.Qty = q.value(0).toDouble();
@@ -167,7 +167,7 @@ void TWareInoutSet::Load(const QString& carriedSql, const QString& movesSql)
                 m_codes.emplace_back();
         }
     }
-    QSqlQuery q = db.Select(movesSql);
+    TQueryRows q = db.Select(movesSql);
     while (q.next()) {
         TMoveRow r;
         r.Ord = std::int8_t(q.value(0).toInt());
@@ -241,7 +241,7 @@ TCarryPoint FindLastCarry(const QDate& date)
         p.CarryId = 0;
         return p;
     }
-    QSqlQuery q = Database().Select(QStringLiteral("select EndDate from carry where Id=:Id"), {{QStringLiteral("Id"), p.CarryId}});
+    TQueryRows q = Database().Select(QStringLiteral("select EndDate from carry where Id=:Id"), {{QStringLiteral("Id"), p.CarryId}});
     int rows = 0;
     while (q.next()) {
         ++rows;
@@ -440,7 +440,7 @@ QHash<int, double> TCostCalc::NetQuantities(int houseId, const QDate& endDate, c
     QString sql = MovesSql(houseId, where, false, NarrowedDrive(carry, wareWhere), true);
     if (carry.Found)
         sql += QStringLiteral(" union all ") + CarriedSql(houseId, carry.CarryId, wareIds, QStringLiteral("WareId, Qty"));
-    QSqlQuery q = db.Select(QStringLiteral("select WareId, sum(Qty) from (%1) x group by WareId").arg(sql));
+    TQueryRows q = db.Select(QStringLiteral("select WareId, sum(Qty) from (%1) x group by WareId").arg(sql));
     while (q.next())
         out.insert(q.value(0).toInt(), q.value(1).toDouble());
     return out;

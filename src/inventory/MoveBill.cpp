@@ -38,7 +38,7 @@ TDBParameters LineParams(const RMovedl& l)
 bool TMoveBill::Load(RMove& bill)
 {
     TDatabase& db = Database();
-    QSqlQuery q = db.Select(QStringLiteral("select p.*, h1.Name as InName, h2.Name as OutName, e.Name as HandmanName from (((move p left join "
+    TQueryRows q = db.Select(QStringLiteral("select p.*, h1.Name as InName, h2.Name as OutName, e.Name as HandmanName from (((move p left join "
                                            "warehouse h1 on p.InId=h1.Id) left join warehouse h2 on p.OutId=h2.Id) left join employee e on "
                                            "p.HandmanId=e.Id) where p.Id=:Id"),
                             {{QStringLiteral("Id"), bill.Id}});
@@ -67,7 +67,7 @@ bool TMoveBill::Load(RMove& bill)
     q.finish();
 
     const QHash<int, QVector<RDlSize>> sizes = BillStore::LoadSizes(T, b.Id);
-    QSqlQuery d = TradeLines::Select(QStringLiteral("movedl"), b.Id);
+    TQueryRows d = TradeLines::Select(QStringLiteral("movedl"), b.Id);
     while (d.next()) {
         RMovedl l;
         TradeLines::ReadStored(d, l);

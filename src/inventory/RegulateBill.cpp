@@ -59,7 +59,7 @@ bool WriteSizes(const RRegulatedls& lines)
 bool TRegulateBill::Load(RRegulate& bill)
 {
     TDatabase& db = Database();
-    QSqlQuery q = db.Select(QStringLiteral("select m.*, h.Name as HouseName, e.Name as HandmanName from ((regulate m left join warehouse h on "
+    TQueryRows q = db.Select(QStringLiteral("select m.*, h.Name as HouseName, e.Name as HandmanName from ((regulate m left join warehouse h on "
                                            "h.Id=m.HouseId) left join employee e on e.Id=m.HandmanId) where m.Id=:Id"),
                             {{QStringLiteral("Id"), bill.Id}});
     if (!q.next())
@@ -83,7 +83,7 @@ bool TRegulateBill::Load(RRegulate& bill)
     q.finish();
 
     QHash<int, QVector<RRegudlSize>> sizes;
-    QSqlQuery z = db.Select(QStringLiteral("select z.Id, z.BilldlId, z.SizeId, z.Qty, z.BookQty, z.ReguQty from (regulatedlsizes z left join "
+    TQueryRows z = db.Select(QStringLiteral("select z.Id, z.BilldlId, z.SizeId, z.Qty, z.BookQty, z.ReguQty from (regulatedlsizes z left join "
                                            "regulatedl d on z.BilldlId=d.dlId)  where d.MastId=:MastId order by z.Id"),
                             {{QStringLiteral("MastId"), b.Id}});
     while (z.next()) {
@@ -96,7 +96,7 @@ bool TRegulateBill::Load(RRegulate& bill)
             s.ReguQty = z.value(5).toInt();
         sizes[z.value(1).toInt()].append(s);
     }
-    QSqlQuery d = TradeLines::Select(QStringLiteral("regulatedl"), b.Id);
+    TQueryRows d = TradeLines::Select(QStringLiteral("regulatedl"), b.Id);
     while (d.next()) {
         RRegulatedl l;
         TradeLines::ReadStored(d, l);

@@ -269,7 +269,7 @@ void TStockIoSums::Calculate()
     };
     std::vector<Goods> goods;
     {
-        QSqlQuery q = Database().Select(GoodsColumnsSql() + TCustomWhere::MakeWhere(conditions.Value()) + QStringLiteral(" order by w.Id"),
+        TQueryRows q = Database().Select(GoodsColumnsSql() + TCustomWhere::MakeWhere(conditions.Value()) + QStringLiteral(" order by w.Id"),
                                         conditions.Params());
         while (q.next())
             goods.push_back({GoodsRow(q, m_ds), q.value(0).toInt(), q.value(11).toInt()});

@@ -25,7 +25,7 @@ void TStockByHouse::LoadStock(int wareId)
     const QVariant costId = BillScalar(QStringLiteral("select CostId from ware where Id=:Id"), {{QStringLiteral("Id"), wareId}});
     QVector<QPair<int, QString>> houses;
     {
-        QSqlQuery q = Database().Select(QStringLiteral("select Id, Name from warehouse order by Id"));
+        TQueryRows q = Database().Select(QStringLiteral("select Id, Name from warehouse order by Id"));
         while (q.next())
             houses.append({q.value(0).toInt(), q.value(1).toString()});
     }

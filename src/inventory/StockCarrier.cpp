@@ -69,25 +69,27 @@ void TStockCarrier::RowCosted(const TMoveRow& row, const TRowCost& cost)
 
 void TStockCarrier::CarryForward(const QDate& endDate)
 {
+    TDatabase& db = Database();
+    // Hundreds of thousands of cost updates and layer inserts: each statement parsed once.
+    TStatementCacheScope cache(db);
+    TTransaction tr(db);
+    // Bills being saved finish first; later ones wait and then meet the new carry date.
+    LockCarryGate(true);
     const QDate last = LastCarryDate();
     if (last.isValid() && last > endDate)
         throw EqdError(QStringLiteral("本次结转日期必须在上次结转之后，否则请反结转."));
 
-    TDatabase& db = Database();
     QVector<int> houses;
     QVector<QPair<int, int>> wares; // Id, CostId
     {
-        QSqlQuery q = db.Select(QStringLiteral("select Id from warehouse order by Id"));
+        TQueryRows q = db.Select(QStringLiteral("select Id from warehouse order by Id"));
         while (q.next())
             houses.append(q.value(0).toInt());
-        QSqlQuery w = db.Select(QStringLiteral("select Id, CostId from ware order by Id"));
+        TQueryRows w = db.Select(QStringLiteral("select Id, CostId from ware order by Id"));
         while (w.next())
             wares.append({w.value(0).toInt(), w.value(1).toInt()});
     }
 
-    // Hundreds of thousands of cost updates and layer inserts: each statement parsed once.
-    TStatementCacheScope cache(db);
-    TTransaction tr(db);
     const int carryId = db.NewId(QStringLiteral("carry"));
     BillExec(QStringLiteral("insert into carry(Id, EndDate)values(:Id, :EndDate)"),
              {{QStringLiteral("Id"), carryId}, {QStringLiteral("EndDate"), endDate}});
@@ -123,11 +125,12 @@ void TStockCarrier::CarryForward(const QDate& endDate)
 void TStockCarrier::UndoCarry(const QDate& fromDate)
 {
     m_removed = 0;
+    TTransaction tr;
+    LockCarryGate(true);
     const int firstId =
         BillScalar(QStringLiteral("select min(Id) from carry where EndDate>=:EndDate"), {{QStringLiteral("EndDate"), DateText(fromDate)}}).toInt();
     if (firstId <= 0)
         return;
-    TTransaction tr;
     BillExec(QStringLiteral("delete from carrystock where MastId>=:MastId"), {{QStringLiteral("MastId"), firstId}});
     m_removed = BillExec(QStringLiteral("delete from carry where Id>=:MastId"), {{QStringLiteral("MastId"), firstId}});
     tr.Commit();
@@ -140,7 +143,7 @@ void FillMissingSaleCosts(const TCostUpdate& progress)
     };
     QVector<Group> groups;
     {
-        QSqlQuery q = Database().Select(
+        TQueryRows q = Database().Select(
             QStringLiteral("SELECT HouseId, WareId, CostId FROM ((saledl left join sale on sale.Id=saledl.MastId) left join ware on "
                            "ware.Id=saledl.WareId) WHERE (Cost = 0) OR (Cost IS NULL) group by HouseId, WareId, CostId "
                            "order by HouseId, WareId"));

@@ -4,6 +4,7 @@
 #include "MoveBill.h"
 #include "RegulateBill.h"
 #include "core/AppInfo.h"
+#include "data/Database.h"
 #include "data/Numbers.h"
 #include "data/Prompter.h"
 #include "purchase/BuyBill.h"
@@ -40,6 +41,12 @@ bool Check(int houseId, const Lines& lines)
     const int mode = GlobalOptions().MinusStockMode;
     if (mode == 0)
         return true;
+    // Each save sees only committed rows besides its own: without this lock two workstations
+    // moving the same goods out of the same warehouse both pass the check. Held to commit.
+    QVector<QPair<int, int>> pairs;
+    for (const auto& l : lines)
+        pairs.append({houseId, l.WareId});
+    Database().LockPairs(pairs);
     TStockCheckSet set;
     for (const auto& l : lines)
         set.AddLine(l);

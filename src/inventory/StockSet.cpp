@@ -45,7 +45,7 @@ void NarrowGoods(TConditionText& conditions, const TField* cataCode, const TFiel
     conditions.Contains(code, {QStringLiteral("w.Code")});
 }
 
-QVector<QVariant> GoodsRow(const QSqlQuery& q, const TDataSet* ds)
+QVector<QVariant> GoodsRow(const TQueryRows& q, const TDataSet* ds)
 {
     QVector<QVariant> row(ds->FieldCount());
     for (int i = 0; i < 11; ++i)
@@ -110,7 +110,7 @@ void TStockSet::Calculate()
     };
     std::vector<Goods> goods;
     {
-        QSqlQuery q = Database().Select(kGoodsColumns + TCustomWhere::MakeWhere(conditions.Value()) + kGoodsOrder, conditions.Params());
+        TQueryRows q = Database().Select(kGoodsColumns + TCustomWhere::MakeWhere(conditions.Value()) + kGoodsOrder, conditions.Params());
         while (q.next())
             goods.push_back({GoodsRow(q, m_ds), q.value(0).toInt(), q.value(11).toInt()});
     }
@@ -212,7 +212,7 @@ void TStockWarning::Calculate()
     totals.Load(-1, QDate());
     std::vector<QVector<QVariant>> goods;
     {
-        QSqlQuery q = Database().Select(kGoodsColumns + QStringLiteral(" where w.MinQty > 0 or w.MaxQty > 0") + kGoodsOrder);
+        TQueryRows q = Database().Select(kGoodsColumns + QStringLiteral(" where w.MinQty > 0 or w.MaxQty > 0") + kGoodsOrder);
         while (q.next())
             goods.push_back(GoodsRow(q, m_ds));
     }

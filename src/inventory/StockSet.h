@@ -16,7 +16,7 @@ void DeclareGoods(TQdClientDataSet& set, TField*& id, TField*& lookId, TField*& 
 // "select" of those columns, then CostId, from ware w left-joined to its category c.
 QString GoodsColumnsSql();
 // A row of a set declared by DeclareGoods with the goods columns of the query filled.
-QVector<QVariant> GoodsRow(const QSqlQuery& q, const TDataSet* ds);
+QVector<QVariant> GoodsRow(const TQueryRows& q, const TDataSet* ds);
 // The goods narrowing of the stock reports: category (path code prefix) and the texts.
 void NarrowGoods(TConditionText& conditions, const TField* cataCode, const TField* lookId, const TField* name, const TField* partNo,
                  const TField* code);

@@ -29,7 +29,7 @@ bool TreeCode::IsPseudo(const QString& code) { return code == All || code == Cla
 
 QVector<RTreeRow> ReadTreeRows(const TTreeKind& kind)
 {
-    QSqlQuery q = Database().Select(
+    TQueryRows q = Database().Select(
         QStringLiteral("select Id, Code, Name, [Note], SlfId, PrtId, Name as Path from %1 order by SlfId").arg(kind.Table));
     QVector<RTreeRow> rows;
     while (q.next()) {
@@ -63,7 +63,7 @@ bool SaveCodeTree(const TTreeKind& kind, QVector<RTreeRow>& records)
             keep += QStringLiteral(", %1").arg(r.Id);
     QList<int> gone;
     {
-        QSqlQuery q = db.Select(QStringLiteral("select Id from %1 where Id not in(%2)").arg(kind.Table, keep));
+        TQueryRows q = db.Select(QStringLiteral("select Id from %1 where Id not in(%2)").arg(kind.Table, keep));
         while (q.next())
             gone.append(q.value(0).toInt());
         q.finish();

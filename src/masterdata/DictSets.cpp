@@ -204,7 +204,7 @@ bool TDictSet::DeleteId(const TDictTable& table, int id)
 
 bool TDictSet::FindValues(const TDictTable& table, int id, QVariantMap& values)
 {
-    QSqlQuery q = Database().Select(QStringLiteral("select * from %1 where Id=:Id").arg(table.Table), {{QStringLiteral("Id"), id}});
+    TQueryRows q = Database().Select(QStringLiteral("select * from %1 where Id=:Id").arg(table.Table), {{QStringLiteral("Id"), id}});
     int rows = 0;
     QVariantMap found;
     while (q.next()) {

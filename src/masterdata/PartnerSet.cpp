@@ -195,7 +195,7 @@ QVariantMap TClientList::MirrorValues(const RClient& c)
 {
     QVariantMap values = c.Values();
     if (c.DistrictId > 0) {
-        QSqlQuery q = Database().Select(QStringLiteral("select Code, Name from districts where Id=:Id"), {{QStringLiteral("Id"), c.DistrictId}});
+        TQueryRows q = Database().Select(QStringLiteral("select Code, Name from districts where Id=:Id"), {{QStringLiteral("Id"), c.DistrictId}});
         if (q.next()) {
             values.insert(QStringLiteral("DistCode"), q.value(0));
             values.insert(QStringLiteral("DistName"), q.value(1));

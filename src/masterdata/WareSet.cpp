@@ -351,7 +351,7 @@ QVariantMap TWareList::MirrorValues(const RWare& ware)
     QVariantMap values = ware.Values();
     values.insert(QStringLiteral("CostName"), CostingName(ware.CostId));
     if (ware.ClassId > 0) {
-        QSqlQuery q = Database().Select(QStringLiteral("select Code, Name from wareclass where Id=:Id"), {{QStringLiteral("Id"), ware.ClassId}});
+        TQueryRows q = Database().Select(QStringLiteral("select Code, Name from wareclass where Id=:Id"), {{QStringLiteral("Id"), ware.ClassId}});
         if (q.next()) {
             values.insert(QStringLiteral("CataCode"), q.value(0));
             values.insert(QStringLiteral("CataName"), q.value(1));

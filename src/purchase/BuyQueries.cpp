@@ -48,7 +48,7 @@ std::vector<TSumLine> TBuySumView::ReadLines()
          TTradeClause::LineNote, TTradeClause::LineWare, categoryView ? TTradeClause::JoinedWareClass : TTradeClause::GoodsInClass,
          TTradeClause::JoinedWareTexts});
     std::vector<TSumLine> lines;
-    QSqlQuery q = Database().Select(select + QStringLiteral(" where 1=1") + t.Value(), t.Params());
+    TQueryRows q = Database().Select(select + QStringLiteral(" where 1=1") + t.Value(), t.Params());
     while (q.next()) {
         TSumLine l;
         l.Key = q.value(keyColumn);

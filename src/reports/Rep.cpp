@@ -52,7 +52,7 @@ void TRep::LoadTemplate(int templateId)
     m_report.Clear();
     m_templateId = templateId;
     m_templateTitle.clear();
-    QSqlQuery q = Database().Select(QStringLiteral("select * from report where Id=:Id"), {{QStringLiteral("Id"), templateId}});
+    TQueryRows q = Database().Select(QStringLiteral("select * from report where Id=:Id"), {{QStringLiteral("Id"), templateId}});
     QByteArray bytes;
     if (q.next()) {
         bytes = q.value(QStringLiteral("Fr3File")).toByteArray();

@@ -10,7 +10,7 @@ const TTradeBillDef<RSale, RSaledl>& Def()
     static const TTradeBillDef<RSale, RSaledl> def(T, QStringLiteral("client"), QStringLiteral("saletype"), QStringLiteral("SalemanId"),
                                               QStringLiteral("ClientName"), QStringLiteral("SalemanName"), &RSale::ClientId,
                                               &RSale::ClientName, &RSale::SalemanId, &RSale::SalemanName,
-                                              [](const QSqlQuery& row, RSaledl& line) { line.Cost = row.value(QStringLiteral("Cost")).toDouble(); });
+                                              [](const TQueryRows& row, RSaledl& line) { line.Cost = row.value(QStringLiteral("Cost")).toDouble(); });
     return def;
 }
 } // namespace

@@ -105,7 +105,7 @@ TEST_P(BillRules, NewBillsAreNumberedStampedAndOwnedByTheOperator)
         const int second = k.Create(*this, D(2024, 3, 2));
         EXPECT_EQ(first, 1);
         EXPECT_EQ(second, 2);
-        QSqlQuery q = Db().Select(QStringLiteral("select Code, Billman, BillTime from %1 order by Id").arg(k.Table));
+        TQueryRows q = Db().Select(QStringLiteral("select Code, Billman, BillTime from %1 order by Id").arg(k.Table));
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toString(), k.Prefix + yymm + QStringLiteral("0001"));
         EXPECT_EQ(q.value(1).toString(), QStringLiteral("sa"));
@@ -158,7 +158,7 @@ TEST_P(BillRules, ApprovalLocksAndOnlyTheApproverWithdraws)
 
         LoginAs(QStringLiteral("sa"));
         ASSERT_TRUE(k.Toggle(id));
-        QSqlQuery q = Db().Select(QStringLiteral("select Checkman, CheckTime from %1 where Id=%2").arg(k.Table).arg(id));
+        TQueryRows q = Db().Select(QStringLiteral("select Checkman, CheckTime from %1 where Id=%2").arg(k.Table).arg(id));
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toString(), QStringLiteral("sa"));
         const QDateTime checkTime = VariantToDateTime(q.value(1));

@@ -38,7 +38,7 @@ QStringList Describe(TDatabase& db)
                             "select Id, Name from costing order by Id", "select LoginId, Name from operator",
                             "select Id, CompanyName from Company", "select TypeId, BackDir from [backup]", "select Version from dbversion",
                             "select GrpId, Title from report order by GrpId, Title"}) {
-        QSqlQuery q = db.Select(QString::fromUtf8(sql));
+        TQueryRows q = db.Select(QString::fromUtf8(sql));
         while (q.next()) {
             QStringList row;
             for (int i = 0; i < q.record().count(); ++i)
@@ -103,7 +103,7 @@ TEST(Cli, CheckReportsWhatIsMissing)
     const QString file = dir.filePath(QStringLiteral("partial.db"));
     {
         TDatabase db;
-        db.Open(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(file));
+        db.Create(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(file));
         db.Execute(QStringLiteral("create table ware (Id integer primary key, Name varchar(30))"));
     }
     const Result r = RunCli({QStringLiteral("check"), QStringLiteral("--db"), file});

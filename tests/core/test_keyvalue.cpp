@@ -247,7 +247,7 @@ protected:
     QString Stored(const char* sql)
     {
         QStringList out;
-        QSqlQuery q = Db().Select(QString::fromLatin1(sql));
+        TQueryRows q = Db().Select(QString::fromLatin1(sql));
         while (q.next()) {
             QStringList cols;
             for (int i = 0; i < q.record().count(); ++i)

@@ -126,6 +126,15 @@ TEST(Passwords, StoredAsSaltedHash)
                                QStringLiteral("pbkdf2$1000$%1").arg(QString(32, u'a')), a.left(a.size() - 1)})
         EXPECT_FALSE(IsPasswordHash(bad)) << bad.toStdString();
 
+    // A text in the hash form that does not parse is a damaged hash: before, it was taken for
+    // a plain password and its own text let anyone in.
+    for (const QString& bad : {QStringLiteral("pbkdf2$0$00$00"), a.left(a.size() - 1), QStringLiteral("pbkdf2$")}) {
+        op.Password = bad;
+        EXPECT_FALSE(IsOldPlainPassword(bad)) << bad.toStdString();
+        EXPECT_FALSE(CheckPassword(op, bad)) << bad.toStdString();
+        EXPECT_FALSE(CheckPassword(op, password)) << bad.toStdString();
+    }
+
     // Old plain text: exactly as typed; no login id never checks.
     op.Password = QStringLiteral("abc");
     EXPECT_TRUE(CheckPassword(op, QStringLiteral("abc")));
@@ -141,6 +150,17 @@ TEST(Passwords, StoredAsSaltedHash)
 
 class OperatorTest : public DbTest {
 protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        m_wait = SetLoginWait([](int) {}); // failed attempts here must not sleep
+    }
+    void TearDown() override
+    {
+        SetLoginWait(m_wait);
+        DbTest::TearDown();
+    }
+    TLoginWait m_wait;
     void AddPlain(const QString& id, const QString& password, const QString& rights = QString())
     {
         Db().ExecSql(QStringLiteral("insert into operator (LoginId, [Password], Name, Rights) values (:Id, :P, :N, :R)"),

@@ -360,6 +360,34 @@ TEST(DataDir, UnusableProgramFolderFallsBackToUserData)
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("no"))));
 }
 
+// Before, a start where no folder could be written ended at once ("无法创建数据目录").
+TEST(DataDir, NoWritableFolderStillGivesOneToReadFrom)
+{
+    TDataDirGuard guard;
+    SetDataDirectoryOverride(QString());
+    qunsetenv("LZJXC_DATA_DIR");
+    const QByteArray oldXdg = qgetenv("XDG_DATA_HOME");
+    const bool hadXdg = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    // A user folder under a plain file can never be made, even by root.
+    WriteAll(tmp.filePath(QStringLiteral("blocker")), "x");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(tmp.filePath(QStringLiteral("blocker/share"))));
+    QString got;
+    EXPECT_NO_THROW(got = DataDirectoryFor(QStringLiteral("/proc/1"))); // a folder nobody can write
+    if (hadXdg)
+        qputenv("XDG_DATA_HOME", oldXdg);
+    else
+        qunsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(got, tmp.filePath(QStringLiteral("blocker/share/lzjxc")));
+
+    SetDataDirectoryOverride(QStringLiteral("/proc/1"));
+    EXPECT_EQ(DataDirectory(), QStringLiteral("/proc/1"));
+    EXPECT_FALSE(DataDirectoryWritable());
+    SetDataDirectoryOverride(tmp.path());
+    EXPECT_TRUE(DataDirectoryWritable());
+}
+
 // ---------------------------------------------------------------- settings
 
 class ConfigerTest : public ::testing::Test {

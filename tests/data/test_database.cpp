@@ -53,7 +53,7 @@ TEST_P(DatabaseTest, DatesCompareWithDateLiterals)
 TEST_P(DatabaseTest, YearMonthDayAndIifOnBothEngines)
 {
     Db().ExecSql(QStringLiteral("insert into buy (Id, BizDate, ShldFund) values (1, :D, 12.5)"), {{QStringLiteral("D"), QDate(2013, 9, 3)}});
-    QSqlQuery q = Db().Select(QStringLiteral("select year(BizDate), month(BizDate), day(BizDate), iif(ShldFund > 10, 1, 0.5), "
+    TQueryRows q = Db().Select(QStringLiteral("select year(BizDate), month(BizDate), day(BizDate), iif(ShldFund > 10, 1, 0.5), "
                                              "iif(ShldFund < 10, 'small', 'big'), 'A' || 'B' from buy"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 2013);

@@ -97,7 +97,7 @@ TEST_P(UpgradeScriptTest, OldFileBesideTheProgramIsAttached)
     }
     auto attached = [&] {
         QStringList names;
-        QSqlQuery q = Db().Select(QStringLiteral("pragma database_list"));
+        TQueryRows q = Db().Select(QStringLiteral("pragma database_list"));
         while (q.next())
             names << q.value(1).toString();
         return names;

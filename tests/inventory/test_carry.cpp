@@ -106,7 +106,7 @@ TEST_P(CarryTest, ReplayFromTheCarryPointEqualsReplayFromTheStart)
     // The carried rows themselves: FIFO/LIFO lots oldest first, the open shortage, the
     // average balances with their unit cost.
     QStringList rows;
-    QSqlQuery q = Db().Select(QStringLiteral("select HouseId, WareId, Qty, Price from carrystock order by HouseId, WareId, Price"));
+    TQueryRows q = Db().Select(QStringLiteral("select HouseId, WareId, Qty, Price from carrystock order by HouseId, WareId, Price"));
     while (q.next())
         rows << QStringLiteral("%1/%2:%3@%4").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toDouble()).arg(q.value(3).toDouble());
     EXPECT_EQ(rows, (QStringList{QStringLiteral("1/1:0@8"), QStringLiteral("1/2:0@8"), QStringLiteral("1/3:3@10"), QStringLiteral("1/3:7@12"),

@@ -26,7 +26,7 @@ protected:
     QVector<std::tuple<int, int, int>> SizeRows()
     {
         QVector<std::tuple<int, int, int>> out;
-        QSqlQuery q = Db().Select(QStringLiteral("select BilldlId, SizeId, Qty from buydlsizes order by BilldlId, SizeId"));
+        TQueryRows q = Db().Select(QStringLiteral("select BilldlId, SizeId, Qty from buydlsizes order by BilldlId, SizeId"));
         while (q.next())
             out.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()});
         return out;

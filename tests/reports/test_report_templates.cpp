@@ -33,7 +33,7 @@ protected:
     }
     QByteArray StoredBytes(int id)
     {
-        QSqlQuery q = Db().Select(QStringLiteral("select Fr3File from report where Id=:Id"), {{QStringLiteral("Id"), id}});
+        TQueryRows q = Db().Select(QStringLiteral("select Fr3File from report where Id=:Id"), {{QStringLiteral("Id"), id}});
         return q.next() ? q.value(0).toByteArray() : QByteArray();
     }
 };

@@ -32,7 +32,7 @@ TTestDatabase::TTestDatabase(TDbEngine engine, bool withSchema) : m_engine(engin
     if (engine == TDbEngine::SQLite) {
         m_dir = std::make_unique<QTemporaryDir>();
         m_connStr = QStringLiteral("Provider=SQLite;Data Source=%1;").arg(m_dir->filePath(QStringLiteral("test.db")));
-        m_db->Open(m_connStr);
+        m_db->Create(m_connStr);
         if (withSchema)
             CreateSchema(*m_db);
         return;

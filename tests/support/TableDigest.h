@@ -16,7 +16,7 @@ inline QMap<QString, QString> TableDigests(TDatabase& db)
         QStringList cols;
         for (const TColumnDef& c : t.Columns)
             cols << db.Dialect().IdentifierQuote(c.Name);
-        QSqlQuery q = db.Select(QStringLiteral("select %1 from %2 order by %1").arg(cols.join(u','), db.Dialect().IdentifierQuote(t.Name)));
+        TQueryRows q = db.Select(QStringLiteral("select %1 from %2 order by %1").arg(cols.join(u','), db.Dialect().IdentifierQuote(t.Name)));
         QCryptographicHash h(QCryptographicHash::Md5);
         int rows = 0;
         while (q.next()) {

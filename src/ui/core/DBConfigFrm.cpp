@@ -263,10 +263,16 @@ bool TDBConfigFrm::Apply()
     m_cfg.dipUser = DipUserEdit->text().trimmed();
     m_cfg.providerIdx = Provider();
     try {
-        m_cfg.Save();
+        m_cfg.Apply();
     } catch (const EqdError& e) {
         Prompter().Warning(e.Message());
         return false;
+    }
+    try {
+        m_cfg.ini.Save();
+    } catch (const EqdError& e) {
+        // A read-only data folder: the settings still serve this run.
+        Prompter().Warning(e.Message() + QStringLiteral("\r\n\r\n这些设置只在本次运行中有效,下次启动时需要重新设置."));
     }
     return true;
 }
@@ -275,6 +281,25 @@ bool TDBConfigFrm::Apply()
 
 namespace {
 
+// A damaged file gives wrong figures without a word unless someone looks: the engine's quick
+// check runs at every start, and a damaged database opens only when the operator says so (to
+// restore or save what can still be read). False (and closed) when not.
+bool AcceptDamage(TDatabase& db)
+{
+    const QStringList problems = db.IntegrityProblems(true);
+    if (problems.isEmpty())
+        return true;
+    const QString text =
+        QStringLiteral("\r\n数据库已损坏,其中的数据读不全,库存、余额和报表的数字可能不对:\r\n%1%2\r\n\r\n"
+                       "请从备份恢复数据库(“备份与恢复”窗口或 lzjxc-cli restore),或在数据库设置中选择另一个数据库.\r\n"
+                       "仍要打开这个数据库吗(只为恢复或抄出数据)?\t")
+            .arg(problems.mid(0, 5).join(QStringLiteral("\r\n")), problems.size() > 5 ? QStringLiteral("\r\n…") : QString());
+    if (Prompter().OkCancel(text))
+        return true;
+    db.Close();
+    return false;
+}
+
 // One attempt with the current settings; every failure has been shown when false comes back.
 bool TryConnect(TDatabase& db, TConfiger& cfg)
 {
@@ -282,17 +307,9 @@ bool TryConnect(TDatabase& db, TConfiger& cfg)
     try {
         connStr = cfg.GetConnectionString();
         if (cfg.providerIdx == TConfiger::ProviderFile && cfg.defaultCon) {
-            // First start: the program brings its own database.
-            const QString path = DefaultDatabasePath();
-            if (!QFileInfo::exists(path))
-                EnsureDatabaseFile(path, CreateNewDatabase);
-        } else if (ConnStringValue(connStr, QStringLiteral("Provider")).compare(u"SQLite", Qt::CaseInsensitive) == 0) {
-            // SQLite would quietly make an empty file of a mistyped name.
-            const QString path = ConnStringValue(connStr, QStringLiteral("Data Source"));
-            if (!path.isEmpty() && !QFileInfo::exists(path)) {
-                Prompter().Info(QStringLiteral("连接时失败,提示如下:\r\n数据库文件 %1 不存在.").arg(QDir::toNativeSeparators(path)));
-                return false;
-            }
+            // First start (or an empty file left by an interrupted one): the program brings
+            // its own database. Any other missing file is refused by the connection itself.
+            EnsureDatabaseFile(DefaultDatabasePath(), CreateNewDatabase);
         }
     } catch (const EqdError& e) {
         Prompter().Error(e.Message());
@@ -300,6 +317,8 @@ bool TryConnect(TDatabase& db, TConfiger& cfg)
     }
 
     if (!db.Connect(connStr))
+        return false;
+    if (!AcceptDamage(db))
         return false;
     try {
         // A database of an earlier build is carried forward, with a backup made first.

@@ -5,6 +5,8 @@
 #include "core/Operator.h"
 #include "data/Configer.h"
 #include "data/Database.h"
+#include "data/Errors.h"
+#include "data/Prompter.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -12,12 +14,31 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
+namespace {
+// Only a convenience for the next start: a settings file that cannot be written (a read-only
+// data folder, said at start-up) must not stop a login that succeeded.
+void RememberLoginId(const QString& id)
+{
+    try {
+        TConfiger::SetLastLoginId(id);
+    } catch (const EqdError&) {
+    }
+}
+} // namespace
+
 bool Login(bool firstTime, const QStringList& arguments)
 {
     if (firstTime && arguments.size() == 4) {
-        if (!CommandLineLogin(arguments, CurrentOperator()))
+        if (!CommandLineLogin(arguments, CurrentOperator())) {
+            // Started by a script or a shortcut: say why on both roads, the box and stderr.
+            const QString why = QStringLiteral("命令行登录失败: 用户名 %1 不存在或密码不正确.").arg(arguments[1]);
+            std::fprintf(stderr, "lzjxc: %s\n", why.toUtf8().constData());
+            Prompter().Error(QStringLiteral("\r\n%1\t").arg(why));
             return false;
-        TConfiger::SetLastLoginId(arguments[1]);
+        }
+        RememberLoginId(arguments[1]);
         return true;
     }
     TLoginFrm frm;
@@ -44,7 +65,7 @@ TLoginFrm::TLoginFrm(QWidget* parent) : TADlgFrm(QStringLiteral("LoginFrm"), par
 
     m_login = new TqdComboBox(this);
     m_login->setEditable(true);
-    QSqlQuery q = Database().Select(QStringLiteral("select LoginId from operator where LoginId<>'sa' order by LoginId"));
+    TQueryRows q = Database().Select(QStringLiteral("select LoginId from operator where LoginId<>'sa' order by LoginId"));
     while (q.next())
         m_login->addItem(q.value(0).toString());
     const QString last = TConfiger::LastLoginId();
@@ -87,7 +108,7 @@ bool TLoginFrm::TryAccept()
         return false;
     }
     CurrentOperator() = op;
-    TConfiger::SetLastLoginId(id);
+    RememberLoginId(id);
     return true;
 }
 

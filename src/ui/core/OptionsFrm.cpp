@@ -217,7 +217,7 @@ bool TOptionsFrm::eventFilter(QObject* o, QEvent* e)
 void TOptionsFrm::FillHouses(TqdComboBox* combo, int key)
 {
     combo->clear();
-    QSqlQuery q = Database().Select(QStringLiteral("select Id, Name from warehouse order by Id"));
+    TQueryRows q = Database().Select(QStringLiteral("select Id, Name from warehouse order by Id"));
     while (q.next())
         combo->addItem(q.value(1).toString(), q.value(0).toInt());
     q.finish();

@@ -13,6 +13,11 @@
 #include "data/Database.h"
 #include "inventory/StockWindows.h"
 
+#include "data/Errors.h"
+#include "data/Prompter.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -35,6 +40,30 @@ QStringList TakeProgramOptions(const QStringList& arguments)
     return rest;
 }
 
+namespace {
+// Run where nothing can be written (a read-only folder or medium), the program still starts
+// on what it can read; it says once what will not be kept.
+void SayWhatWillNotBeKept(TDatabase& db)
+{
+    QStringList lost;
+    QString folder;
+    try {
+        folder = DataDirectory();
+        if (!DataDirectoryWritable())
+            lost << QStringLiteral("数据目录 %1 不能写入: 登录名和数据库设置(cfg.ini)不会保存").arg(QDir::toNativeSeparators(folder));
+    } catch (const EqdError&) {
+        return;
+    }
+    if (!db.IsSqlServer()) {
+        const QFileInfo file(db.ConnProperty(QStringLiteral("Data Source")));
+        if (file.exists() && !file.isWritable())
+            lost << QStringLiteral("数据库文件 %1 只读: 可以查看和打印, 保存单据和修改资料都会失败").arg(QDir::toNativeSeparators(file.absoluteFilePath()));
+    }
+    if (lost.isEmpty())
+        return;
+    Prompter().Warning(QStringLiteral("\r\n程序照常启动, 但是有些内容不能保存:\r\n  %1\t").arg(lost.join(QStringLiteral("\r\n  "))));
+}
+} // namespace
 QTranslator* InstallQtTranslations()
 {
     // Qt's own texts (the standard buttons of message boxes and file dialogs, "OK", "Cancel",
@@ -73,6 +102,7 @@ int RunApplication(TqdApplication& app, const QStringList& arguments)
     TDatabaseScope dbScope(&db);
     if (!ConnectAtStartup(db))
         return 0;
+    SayWhatWillNotBeKept(db);
 
     // 6: shared objects.
     splash->SetHint(QStringLiteral("正在创建公共对象,请稍候..."));
@@ -95,7 +125,7 @@ int RunApplication(TqdApplication& app, const QStringList& arguments)
     bool loggedIn = false;
     RunGuarded([&] { loggedIn = Login(true, arguments); });
     if (!loggedIn)
-        return 0;
+        return arguments.size() == 4 ? 1 : 0; // a failed command-line login is a failure; giving up is not
 
     // 9: show, first-show steps, message loop.
     RunGuarded([&] {

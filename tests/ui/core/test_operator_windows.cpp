@@ -272,7 +272,30 @@ TEST_P(OperatorWindows, CommandLineLoginOnlyAtStartUpWithThreeArguments)
         EXPECT_EQ(CurrentOperator().LoginId, c.Result ? QStringLiteral("zhang") : QString()) << c.Case;
         EXPECT_EQ(TConfiger::LastLoginId(), c.Result ? QStringLiteral("zhang") : QString()) << c.Case;
     }
-    EXPECT_TRUE(prompter.All.isEmpty());
+    // Only the failed command-line login says why (before, it ended the program in silence).
+    ASSERT_EQ(prompter.All.size(), 1);
+    EXPECT_EQ(prompter.All[0].Kind, QStringLiteral("error"));
+    EXPECT_TRUE(prompter.All[0].Text.contains(QStringLiteral("命令行登录失败"))) << prompter.All[0].Text.toStdString();
+}
+
+// Before, a data folder where cfg.ini could not be written turned a right password into the end
+// of the program ("无法保存设置文件…", exit status 0): the last login id is only a convenience.
+TEST_P(OperatorWindows, LoginSucceedsWhereTheSettingsCannotBeKept)
+{
+    AddOp(QStringLiteral("zhang"), QStringLiteral("123"));
+    SetDataDirectoryOverride(QStringLiteral("/proc/1")); // a folder nobody can write, not even root
+    EXPECT_TRUE(Login(true, {QStringLiteral("lzjxc"), QStringLiteral("zhang"), QStringLiteral("123"), QStringLiteral("x")}));
+    EXPECT_EQ(CurrentOperator().LoginId, QStringLiteral("zhang"));
+    CurrentOperator() = TOperator();
+    TModalDriver driver([](QWidget* w) {
+        auto* frm = static_cast<TLoginFrm*>(w);
+        frm->LoginBox()->setEditText(QStringLiteral("zhang"));
+        frm->PasswordEdit()->setText(QStringLiteral("123"));
+        frm->OkButton()->click();
+    });
+    EXPECT_TRUE(Login(false, {}));
+    EXPECT_EQ(CurrentOperator().LoginId, QStringLiteral("zhang"));
+    EXPECT_TRUE(prompter.All.isEmpty()) << prompter.Last().toStdString();
 }
 
 TEST_P(OperatorWindows, CancelledReloginKeepsTheOperatorWhoWasWorking)

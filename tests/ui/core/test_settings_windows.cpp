@@ -130,7 +130,7 @@ TEST(StartupConnection, FailuresShowTheWindowAndCancelGivesUp)
          [](TDataDirScope& d, TConfiger& c) {
              const QString path = d.File(QStringLiteral("other.db"));
              TDatabase other;
-             other.Open(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(path));
+             other.Create(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(path));
              other.Execute(QStringLiteral("create table t (a integer)"));
              UseFile(c, path);
          },

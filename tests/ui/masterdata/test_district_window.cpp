@@ -42,7 +42,7 @@ void PrintTo(const RStored& r, std::ostream* os) { *os << r.Code.toStdString() <
 QList<RStored> Stored()
 {
     QList<RStored> rows;
-    QSqlQuery q = Database().Select(QStringLiteral("select Code, Name, [Note], PrtId from districts order by SlfId"));
+    TQueryRows q = Database().Select(QStringLiteral("select Code, Name, [Note], PrtId from districts order by SlfId"));
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()});
     return rows;
