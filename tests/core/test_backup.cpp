@@ -139,7 +139,7 @@ TEST_P(BackupTest, RestoreRefusesBadFilesAndKeepsTheDatabase)
     {
         // A database file of some other program.
         TDatabase foreign;
-        foreign.Open(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(File(QStringLiteral("foreign.bak"))));
+        foreign.Create(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(File(QStringLiteral("foreign.bak"))));
         foreign.Execute(QStringLiteral("create table t (x integer)"));
     }
 

@@ -91,7 +91,7 @@ TEST_P(UpgradeScriptTest, OldFileBesideTheProgramIsAttached)
         GTEST_SKIP() << "ATTACH is the file database's way to reach another file";
     {
         TDatabase old;
-        old.Open(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(dir.filePath(QStringLiteral("old.db"))));
+        old.Create(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(dir.filePath(QStringLiteral("old.db"))));
         old.Execute(QStringLiteral("create table oldsizes (Id integer, Name text)"));
         old.Execute(QStringLiteral("insert into oldsizes values (1, 'S'), (2, 'M'), (3, 'L')"));
     }
