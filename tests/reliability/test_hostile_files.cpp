@@ -171,7 +171,7 @@ TEST(HostileFiles, DamagedDatabaseFiles)
     const QString goodPath = dir.filePath(QStringLiteral("good.db"));
     {
         TDatabase db;
-        db.Open(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(goodPath));
+        db.Create(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(goodPath));
         CreateSchema(db);
         for (int i = 1; i <= 300; ++i)
             db.Execute(QStringLiteral("insert into ware(Id, Code, Name, CostId, Note) values (%1, 'W%1', '货品%1', 0, '%2')").arg(i).arg(QString(40, u'注')));
@@ -181,7 +181,7 @@ TEST(HostileFiles, DamagedDatabaseFiles)
 
     const QString livePath = dir.filePath(QStringLiteral("live.db"));
     TDatabase live;
-    live.Open(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(livePath));
+    live.Create(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(livePath));
     CreateSchema(live);
     live.Execute(QStringLiteral("insert into ware(Id, Code, Name, CostId) values (1, 'L1', '现有货品', 0)"));
     TDatabaseScope scope(&live);
@@ -217,7 +217,8 @@ TEST(HostileFiles, DamagedDatabaseFiles)
             RestoreFrom(liveBackup);
             ASSERT_EQ(TableDigests(live), liveDigest);
         });
-        for (const char* leftover : {".restoring", ".before-restore", "-journal", "-wal"})
+        // The open database's own write-ahead log (-wal) belongs to it while it is open.
+        for (const char* leftover : {".restoring", ".before-restore", "-journal", ".restoring-wal", ".before-restore-wal"})
             EXPECT_FALSE(QFileInfo::exists(livePath + QLatin1String(leftover))) << leftover;
     });
     EXPECT_LT(opened.SlowestMs, kSlowMs);
