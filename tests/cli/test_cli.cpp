@@ -1,4 +1,5 @@
 // lzjxc-cli as an operator runs it: exit codes, messages and the databases it makes.
+#include "CliRun.h"
 #include "DbTest.h"
 
 #include "data/Schema.h"
@@ -8,20 +9,9 @@
 #include <QTemporaryDir>
 
 namespace {
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
+using Result = TCliRun;
 
-Result RunCli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(LZJXC_CLI), args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
-}
+Result RunCli(const QStringList& args) { return RunCliProgram(args); }
 
 // Every table with its columns (lower case) and the fixed rows, as one comparable text.
 QStringList Describe(TDatabase& db)
@@ -53,15 +43,15 @@ QStringList Describe(TDatabase& db)
 TEST(Cli, HelpAndBadUsage)
 {
     const Result help = RunCli({QStringLiteral("--help")});
-    EXPECT_EQ(help.code, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("init")));
+    EXPECT_EQ(help.Code, 0);
+    EXPECT_TRUE(help.Out.contains(QStringLiteral("init")));
     const Result none = RunCli({});
-    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.Code, 1);
     const Result unknown = RunCli({QStringLiteral("frobnicate")});
-    EXPECT_EQ(unknown.code, 1);
-    EXPECT_TRUE(unknown.err.contains(QStringLiteral("未知命令")));
+    EXPECT_EQ(unknown.Code, 1);
+    EXPECT_TRUE(unknown.Err.contains(QStringLiteral("未知命令")));
     const Result both = RunCli({QStringLiteral("init"), QStringLiteral("--db"), QStringLiteral("a"), QStringLiteral("--pg"), QStringLiteral("b")});
-    EXPECT_EQ(both.code, 1);
+    EXPECT_EQ(both.Code, 1);
 }
 
 TEST(Cli, InitMakesTheSameDatabaseOnBothEngines)
@@ -69,7 +59,7 @@ TEST(Cli, InitMakesTheSameDatabaseOnBothEngines)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("new.db"));
     const Result lite = RunCli({QStringLiteral("init"), QStringLiteral("--db"), file});
-    ASSERT_EQ(lite.code, 0) << lite.err.toStdString();
+    ASSERT_EQ(lite.Code, 0) << lite.Err.toStdString();
 
     // An empty PostgreSQL database made by hand, as an administrator would.
     TTestDatabase pg(TDbEngine::PostgreSQL, false);
@@ -78,23 +68,23 @@ TEST(Cli, InitMakesTheSameDatabaseOnBothEngines)
                                  .arg(pg.Db().ConnProperty(QStringLiteral("Data Source")), pg.Db().ConnProperty(QStringLiteral("Port")), catalog,
                                       pg.Db().ConnProperty(QStringLiteral("User ID")));
     const Result server = RunCli({QStringLiteral("init"), QStringLiteral("--pg"), conninfo});
-    ASSERT_EQ(server.code, 0) << server.err.toStdString();
+    ASSERT_EQ(server.Code, 0) << server.Err.toStdString();
 
     TDatabase liteDb;
     liteDb.Open(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(file));
     EXPECT_EQ(Describe(liteDb), Describe(pg.Db()));
 
     // check agrees; a second init refuses to touch a database that has tables.
-    EXPECT_EQ(RunCli({QStringLiteral("check"), QStringLiteral("--db"), file}).code, 0);
-    EXPECT_EQ(RunCli({QStringLiteral("check"), QStringLiteral("--pg"), conninfo}).code, 0);
+    EXPECT_EQ(RunCli({QStringLiteral("check"), QStringLiteral("--db"), file}).Code, 0);
+    EXPECT_EQ(RunCli({QStringLiteral("check"), QStringLiteral("--pg"), conninfo}).Code, 0);
     // Every report group got its default print template; asking again adds none.
     EXPECT_GT(liteDb.Scalar(QStringLiteral("select count(distinct GrpId) from report")).toInt(), 50);
     const Result templates = RunCli({QStringLiteral("templates"), QStringLiteral("--db"), file});
-    EXPECT_EQ(templates.code, 0) << templates.err.toStdString();
-    EXPECT_TRUE(templates.out.contains(QStringLiteral("已添加 0 个"))) << templates.out.toStdString();
+    EXPECT_EQ(templates.Code, 0) << templates.Err.toStdString();
+    EXPECT_TRUE(templates.Out.contains(QStringLiteral("已添加 0 个"))) << templates.Out.toStdString();
     const Result again = RunCli({QStringLiteral("init"), QStringLiteral("--db"), file});
-    EXPECT_EQ(again.code, 1);
-    EXPECT_TRUE(again.err.contains(QStringLiteral("只能初始化空数据库")));
+    EXPECT_EQ(again.Code, 1);
+    EXPECT_TRUE(again.Err.contains(QStringLiteral("只能初始化空数据库")));
 }
 
 TEST(Cli, CheckReportsWhatIsMissing)
@@ -107,14 +97,14 @@ TEST(Cli, CheckReportsWhatIsMissing)
         db.Execute(QStringLiteral("create table ware (Id integer primary key, Name varchar(30))"));
     }
     const Result r = RunCli({QStringLiteral("check"), QStringLiteral("--db"), file});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.out.contains(QStringLiteral("表 buy 不存在")));
-    EXPECT_TRUE(r.out.contains(QStringLiteral("表 ware 缺少字段 Barcode")));
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_TRUE(r.Out.contains(QStringLiteral("表 buy 不存在")));
+    EXPECT_TRUE(r.Out.contains(QStringLiteral("表 ware 缺少字段 Barcode")));
 }
 
 TEST(Cli, UnreachableServerFailsWithAMessage)
 {
     const Result r = RunCli({QStringLiteral("check"), QStringLiteral("--pg"), QStringLiteral("host=127.0.0.1 port=1 dbname=x user=x")});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_FALSE(r.err.trimmed().isEmpty());
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_FALSE(r.Err.trimmed().isEmpty());
 }

@@ -1,5 +1,6 @@
 // lzjxc-cli on a missing, empty or damaged database file: a message, exit status 1, no figures,
 // and no file left behind.
+#include "CliRun.h"
 #include "DbTest.h"
 
 #include <QDir>
@@ -10,22 +11,7 @@
 #include <QTemporaryDir>
 
 namespace {
-struct TCliRun {
-    int Code;
-    QString Out;
-    QString Err;
-};
-
-TCliRun Cli(const QStringList& args, const QString& workDir = QString())
-{
-    QProcess p;
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(QStringLiteral(LZJXC_CLI), args);
-    p.waitForFinished(600000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+TCliRun Cli(const QStringList& args, const QString& workDir = QString()) { return RunCliProgram(args, workDir); }
 } // namespace
 
 TEST(CliDamage, ReadingCommandsNeverCreateTheDatabase)

@@ -1,5 +1,6 @@
 // lzjxc-cli backup, restore, clear and upgrade-script, against a database another connection
 // (the test's own, standing for the open program) holds open.
+#include "CliRun.h"
 #include "../bills/BillFixture.h"
 #include "TableDigest.h"
 
@@ -8,20 +9,9 @@
 #include <QTemporaryDir>
 
 namespace {
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
+using Result = TCliRun;
 
-Result RunCliTool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(LZJXC_CLI), args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
-}
+Result RunCliTool(const QStringList& args) { return RunCliProgram(args); }
 } // namespace
 
 class SafetyCliTest : public BillTest {
@@ -52,13 +42,13 @@ TEST_P(SafetyCliTest, BackupAndRestoreWhileTheProgramHoldsTheDatabase)
     const QString file = dir.filePath(QStringLiteral("cli.bak"));
     const auto before = TableDigests(Db());
     const Result backup = Cli({QStringLiteral("backup"), QStringLiteral("--to"), file});
-    ASSERT_EQ(backup.code, 0) << backup.err.toStdString();
-    EXPECT_TRUE(backup.out.startsWith(QStringLiteral("File,Bytes\n") + file + u',')) << backup.out.toStdString();
+    ASSERT_EQ(backup.Code, 0) << backup.Err.toStdString();
+    EXPECT_TRUE(backup.Out.startsWith(QStringLiteral("File,Bytes\n") + file + u',')) << backup.Out.toStdString();
 
     Sell(D(2013, 9, 4), 1, {{1, 1, 9}});
     const Result restore = Cli({QStringLiteral("restore"), QStringLiteral("--from"), file});
-    ASSERT_EQ(restore.code, 0) << restore.err.toStdString();
-    EXPECT_EQ(restore.out, QStringLiteral("File,Version\n%1,%2\n").arg(file).arg(kSchemaVersion));
+    ASSERT_EQ(restore.Code, 0) << restore.Err.toStdString();
+    EXPECT_EQ(restore.Out, QStringLiteral("File,Version\n%1,%2\n").arg(file).arg(kSchemaVersion));
     if (IsPg())
         Db().Close(); // the restore replaced the tables under the old session
     EXPECT_EQ(TableDigests(Db()), before);
@@ -73,13 +63,13 @@ TEST_P(SafetyCliTest, RestoreRefusesABadFile)
     f.close();
     const auto before = TableDigests(Db());
     const Result r = Cli({QStringLiteral("restore"), QStringLiteral("--from"), file});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("bad.bak"))) << r.err.toStdString();
-    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_TRUE(r.Err.contains(QStringLiteral("bad.bak"))) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.isEmpty());
     EXPECT_EQ(TableDigests(Db()), before);
     const Result missing = Cli({QStringLiteral("restore")});
-    EXPECT_EQ(missing.code, 1);
-    EXPECT_TRUE(missing.err.contains(QStringLiteral("--from")));
+    EXPECT_EQ(missing.Code, 1);
+    EXPECT_TRUE(missing.Err.contains(QStringLiteral("--from")));
 }
 
 TEST_P(SafetyCliTest, ClearNeedsAScopeAndYes)
@@ -93,16 +83,16 @@ TEST_P(SafetyCliTest, ClearNeedsAScopeAndYes)
                             {{QStringLiteral("--business"), QStringLiteral("--all"), QStringLiteral("--yes")}, "--business"}};
     for (const Case& c : refused) {
         const Result r = Cli(QStringList{QStringLiteral("clear")} + c.args);
-        EXPECT_EQ(r.code, 1);
-        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+        EXPECT_EQ(r.Code, 1);
+        EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.says))) << r.Err.toStdString();
     }
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from buy")), 1);
 
     const Result r = Cli({QStringLiteral("clear"), QStringLiteral("--business"), QStringLiteral("--yes")});
-    ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Table,Rows\ncarrystock,0\n")));
-    EXPECT_TRUE(r.out.contains(QStringLiteral("\nbuy,1\n")));
-    EXPECT_TRUE(r.out.contains(QStringLiteral("\nsaledl,1\n")));
+    ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.startsWith(QStringLiteral("Table,Rows\ncarrystock,0\n")));
+    EXPECT_TRUE(r.Out.contains(QStringLiteral("\nbuy,1\n")));
+    EXPECT_TRUE(r.Out.contains(QStringLiteral("\nsaledl,1\n")));
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from buy")), 0);
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from ware")), 4);
 }
@@ -118,11 +108,11 @@ TEST_P(SafetyCliTest, UpgradeScriptRunsWholeOrNotAtAll)
         f.write(text.toUtf8());
     }
     const Result ok = Cli({QStringLiteral("upgrade-script"), QStringLiteral("--file"), good});
-    ASSERT_EQ(ok.code, 0) << ok.err.toStdString();
-    EXPECT_EQ(ok.out, QStringLiteral("File,Lines\n%1,4\n").arg(good));
+    ASSERT_EQ(ok.Code, 0) << ok.Err.toStdString();
+    EXPECT_EQ(ok.Out, QStringLiteral("File,Lines\n%1,4\n").arg(good));
     const Result failed = Cli({QStringLiteral("upgrade-script"), QStringLiteral("--file"), bad});
-    EXPECT_EQ(failed.code, 1);
-    EXPECT_TRUE(failed.err.contains(QStringLiteral("附当时语句是:bogus statement"))) << failed.err.toStdString();
+    EXPECT_EQ(failed.Code, 1);
+    EXPECT_TRUE(failed.Err.contains(QStringLiteral("附当时语句是:bogus statement"))) << failed.Err.toStdString();
     EXPECT_EQ(Rows(QStringLiteral("select count(*) from sizes where Id in (7, 8)")), 1);
 }
 

@@ -1,25 +1,15 @@
 // The stock commands of lzjxc-cli: a demo database that is the same for a seed on both
 // engines, the stock list and layers as CSV, carry-forward and its undoing.
+#include "CliRun.h"
 #include "DbTest.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
-struct Result {
-    int Code;
-    QString Out;
-    QString Err;
-};
+using Result = TCliRun;
 
-Result Cli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(LZJXC_CLI), args);
-    p.waitForFinished(600000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+Result Cli(const QStringList& args) { return RunCliProgram(args); }
 
 QString Stock(const QStringList& target, int house, const QString& date = QString())
 {
