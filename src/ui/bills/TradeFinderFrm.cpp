@@ -358,3 +358,16 @@ bool TTradeFinderFrm::Execute()
         m_opened = 0;
     return opened && m_opened > 0;
 }
+
+QVBoxLayout* ConditionButtons(QWidget* owner, const QString& runCaption, QPushButton*& run, QPushButton*& reset, QPushButton*& menu)
+{
+    auto* buttons = new QVBoxLayout;
+    buttons->setContentsMargins(0, 8, 0, 0);
+    run = new QPushButton(runCaption, owner);
+    reset = new QPushButton(QStringLiteral("重置"), owner);
+    menu = new QPushButton(QStringLiteral("功能 ▼"), owner);
+    for (QPushButton* b : {run, reset, menu})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    return buttons;
+}

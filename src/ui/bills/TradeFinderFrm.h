@@ -7,6 +7,8 @@
 #include "ui/core/Forms.h"
 
 #include <QMap>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QVariant>
 #include <functional>
 
@@ -57,6 +59,9 @@ struct TCondBoxDef {
 };
 
 // Builds the boxes into a grid of label and box pairs and moves their values into a condition.
+// The column beside a report's conditions: the run button, "重置" and "功能 ▼", top-aligned.
+QVBoxLayout* ConditionButtons(QWidget* owner, const QString& runCaption, QPushButton*& run, QPushButton*& reset, QPushButton*& menu);
+
 class TTradeConditionBoxes : public QObject {
     Q_OBJECT
 public:

@@ -87,15 +87,7 @@ TTradeReportsFrm::TTradeReportsFrm(const TTradeReportsDesc& desc, QWidget* paren
     m_boxes->Build(conditions, m_desc.Boxes, 3);
     top->addWidget(conditionBox, 1);
 
-    auto* buttons = new QVBoxLayout;
-    buttons->setContentsMargins(0, 8, 0, 0);
-    m_find = new QPushButton(QStringLiteral("查找"), this);
-    m_reset = new QPushButton(QStringLiteral("重置"), this);
-    m_menu = new QPushButton(QStringLiteral("功能 ▼"), this);
-    for (QPushButton* b : {m_find, m_reset, m_menu})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    top->addLayout(buttons);
+    top->addLayout(ConditionButtons(this, QStringLiteral("查找"), m_find, m_reset, m_menu));
     Body()->addLayout(top);
 
     m_stack = new QStackedWidget(this);

@@ -70,15 +70,7 @@ TTradeSumFrm::TTradeSumFrm(const TTradeSumDesc& desc, QWidget* parent) : TWinFrm
     m_boxes->Build(conditions, m_desc.Boxes, 4);
     top->addWidget(conditionBox, 1);
 
-    auto* buttons = new QVBoxLayout;
-    buttons->setContentsMargins(0, 8, 0, 0);
-    m_sum = new QPushButton(QStringLiteral("汇总"), this);
-    m_reset = new QPushButton(QStringLiteral("重置"), this);
-    m_menuButton = new QPushButton(QStringLiteral("功能 ▼"), this);
-    for (QPushButton* b : {m_sum, m_reset, m_menuButton})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    top->addLayout(buttons);
+    top->addLayout(ConditionButtons(this, QStringLiteral("汇总"), m_sum, m_reset, m_menuButton));
     Body()->addLayout(top);
 
     // ---- options and progress
