@@ -56,6 +56,15 @@ void OutCsv(const QStringList& cells);
 
 TCalcProgressEvent StderrProgress(const QString& what);
 
+class TDataSet;
+class TField;
+class TQdClientDataSet;
+// A cell of a data set column: empty for an empty value, dates as yyyy-mm-dd, numbers plain.
+QString CsvCell(TDataSet* ds, int row, const TField* f, int decimals = 6);
+// Writes the named columns of every row, the header being the names; money columns (names
+// holding "Fund") to four places.
+void OutColumns(TQdClientDataSet& set, const QStringList& names);
+
 struct TCliCommand {
     QString Name;
     QString Usage; // one or more lines "  name ...  说明" for the help text

@@ -84,51 +84,6 @@ int FillCosts(const TCliOptions& o)
     return 0;
 }
 
-// A cell of a data set column: empty for an empty value, dates as yyyy-mm-dd, numbers plain.
-QString Cell(TDataSet* ds, int row, const TField* f, int decimals = 6)
-{
-    const QVariant v = ds->ValueAt(row, f->Index());
-    if (v.isNull() || !v.isValid())
-        return QString();
-    switch (f->Kind()) {
-    case TFieldKind::Integer:
-        return QString::number(v.toLongLong());
-    case TFieldKind::Float:
-    case TFieldKind::Currency:
-        return Plain(v.toDouble(), decimals);
-    case TFieldKind::Date:
-    case TFieldKind::DateTime:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    default:
-        return CsvText(v.toString());
-    }
-}
-
-// Writes the named columns of every row (the header is the names).
-void OutColumns(TQdClientDataSet& set, const QStringList& names)
-{
-    const TGlobalOptions& g = GlobalOptions();
-    TDataSet* ds = set.DataSet();
-    QList<TField*> fields;
-    QList<int> decimals;
-    for (const QString& n : names) {
-        TField* f = set.FieldByName(n);
-        if (!f)
-            throw EqdError(QStringLiteral("没有字段 %1").arg(n));
-        fields << f;
-        // Money to cents and beyond (costs are exact to 4 places); quantities and prices as kept.
-        const bool money = n.contains(QStringLiteral("Fund")) || n == u"PingHeng";
-        decimals << (money ? 4 : std::max({g.QtyDecimals, g.PriceDecimals, 6}));
-    }
-    OutUtf8(names.join(u','));
-    for (int r = 0; r < ds->RecordCount(); ++r) {
-        QStringList cells;
-        for (int i = 0; i < fields.size(); ++i)
-            cells << Cell(ds, r, fields[i], decimals[i]);
-        OutUtf8(cells.join(u','));
-    }
-}
-
 int Ledger(const TCliOptions& o)
 {
     TBizSession session(o);

@@ -5,6 +5,7 @@
 #include "bills/BillCore.h"
 #include "data/Errors.h"
 #include "data/Numbers.h"
+#include "finance/FnBills.h"
 #include "purchase/BuyBill.h"
 #include "sales/SaleBill.h"
 
@@ -79,7 +80,10 @@ struct Ware {
 
 class TDemoWriter {
 public:
-    TDemoWriter(const TDemoOptions& o) : m_o(o), m_rng(o.Seed), m_stock(size_t(kHouses + 1) * size_t(o.Goods + 1), 0.0) {}
+    TDemoWriter(const TDemoOptions& o)
+        : m_o(o), m_rng(o.Seed), m_money(o.Seed ^ 0x6D6F6E6579ull), m_stock(size_t(kHouses + 1) * size_t(o.Goods + 1), 0.0)
+    {
+    }
     TDemoResult Run();
 
 private:
@@ -94,9 +98,16 @@ private:
     int Transfer(const QDate& day);
     int Count(const QDate& day);
     void Moved(int house, int lines) { m_rows[size_t(house)] += lines; }
+    // Other income, expenses and transfers between the accounts.
+    void MoneyItems();
+    void MoneyBills(const QDate& day);
+    double MoneyScale() const { return std::clamp(double(m_o.Lines) / 1e6, 0.02, 1.0); }
 
     const TDemoOptions& m_o;
     TRng m_rng;
+    // The money bills draw from their own stream, so that the goods bills of a seed stay the
+    // same with or without them.
+    TRng m_money;
     std::vector<Ware> m_wares;
     std::vector<double> m_stock;
     std::array<std::int64_t, kHouses + 1> m_rows{};
@@ -362,6 +373,79 @@ int TDemoWriter::Count(const QDate& day)
     return int(b.Lines.size());
 }
 
+const QStringList kIncomeItems{QStringLiteral("利息收入"), QStringLiteral("租金收入"), QStringLiteral("废品收入"), QStringLiteral("补贴收入")};
+const QStringList kOutlayItems{QStringLiteral("房租"), QStringLiteral("水电费"), QStringLiteral("运费"), QStringLiteral("工资"),
+                               QStringLiteral("办公费"), QStringLiteral("差旅费"), QStringLiteral("招待费"), QStringLiteral("银行手续费")};
+
+void TDemoWriter::MoneyItems()
+{
+    // Opening balances of cash and the two bank accounts.
+    const double opening[] = {20000, 300000, 150000};
+    for (int i = 1; i <= kBanks; ++i)
+        BillExec(QStringLiteral("update fn_bank set Balance=:Balance where Id=:Id"),
+                 {{QStringLiteral("Balance"), opening[i - 1] * MoneyScale()}, {QStringLiteral("Id"), i}});
+    for (const auto& [table, names] : {std::pair{QStringLiteral("fn_income_item"), &kIncomeItems},
+                                       std::pair{QStringLiteral("fn_outlay_item"), &kOutlayItems}})
+        for (int i = 0; i < names->size(); ++i)
+            BillExec(QStringLiteral("insert into %1(Id,Name,[Note])values(:Id,:Name,:Note)").arg(table),
+                     {{QStringLiteral("Id"), i + 1}, {QStringLiteral("Name"), names->at(i)}, {QStringLiteral("Note"), QString()}});
+}
+
+void TDemoWriter::MoneyBills(const QDate& day)
+{
+    TRng& r = m_money;
+    const auto stamp = [&r, &day] { return QDateTime(day, QTime(9, 0)).addSecs(r.Int(0, 9 * 3600)); };
+    // A smaller demo is a smaller firm: its rent and wages shrink with its trade.
+    const double scale = MoneyScale();
+    const auto money = [&r, scale](int lo, int hi) { return RoundByFormat(double(r.Int(lo * 100, hi * 100)) / 100.0 * scale, 2); };
+    QString message;
+    auto expense = [&](int item, double fund, int bank) {
+        RFnBill b;
+        b.BizDate = day;
+        b.ItemId = item;
+        b.BankId = bank;
+        b.HandmanId = r.Int(1, kEmployees);
+        b.Fund1 = fund;
+        b.BillTime = stamp();
+        if (!TOutlayBill::Save(b, message))
+            throw EqdError(message);
+    };
+    // Month start: rent and wages from the bank; utilities mid-month.
+    if (day.day() == 1) {
+        expense(1, RoundByFormat(8000 * scale, 2), 2);
+        expense(4, money(30000, 45000), 2);
+    }
+    if (day.day() == 15)
+        expense(2, money(600, 1800), 2);
+    // Everyday small expenses paid mostly in cash.
+    if (r.Chance(0.6))
+        expense(r.Int(3, int(kOutlayItems.size())), money(20, 800), r.Chance(0.8) ? 1 : 3);
+    if (r.Chance(0.04)) {
+        RFnBill b;
+        b.BizDate = day;
+        b.ItemId = r.Int(1, int(kIncomeItems.size()));
+        b.BankId = r.Int(1, kBanks);
+        b.HandmanId = r.Int(1, kEmployees);
+        b.Fund1 = money(50, 3000);
+        b.BillTime = stamp();
+        if (!TIncomeBill::Save(b, message))
+            throw EqdError(message);
+    }
+    // Cash taken to the bank, or drawn from it, a few times a week.
+    if (r.Chance(0.35)) {
+        RBnkTransfer t;
+        t.BizDate = day;
+        const bool deposit = r.Chance(0.7);
+        t.OutId = deposit ? 1 : r.Int(2, kBanks);
+        t.InId = deposit ? r.Int(2, kBanks) : 1;
+        t.HandmanId = r.Int(1, kEmployees);
+        t.OutFund = std::max(100.0, std::round(double(r.Int(1, 50)) * 1000 * scale / 100) * 100);
+        t.BillTime = stamp();
+        if (!TBnkTransferBill::Save(t, message))
+            throw EqdError(message);
+    }
+}
+
 TDemoResult TDemoWriter::Run()
 {
     TDatabase& db = Database();
@@ -384,6 +468,7 @@ TDemoResult TDemoWriter::Run()
     {
         TTransaction tr(db);
         MasterData();
+        MoneyItems();
         tr.Commit();
     }
 
@@ -396,6 +481,8 @@ TDemoResult TDemoWriter::Run()
     auto tr = std::make_unique<TTransaction>(db);
     for (int d = 0; d < days && lines < m_o.Lines; ++d) {
         const QDate day = first.addDays(d);
+        if (d >= 10)
+            MoneyBills(day);
         // Spread what is left over the days that are left, at the line count per bill seen so far.
         const double perBill = result.Bills > 0 ? double(lines) / result.Bills : 10.0;
         due += double(m_o.Lines - lines) / perBill / double(days - d);

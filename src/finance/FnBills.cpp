@@ -1,0 +1,444 @@
+#include "FnBills.h"
+
+#include "bills/BillConditions.h"
+#include "core/Operator.h"
+#include "data/Dialect.h"
+#include "data/Helpers.h"
+#include "data/Numbers.h"
+#include "masterdata/MasterSet.h"
+
+namespace FnKinds {
+const TFnBillKind Income{{QStringLiteral("fn_income"), QString(), QString(), BillPrefix::Income, 59},
+                         QStringLiteral("fn_income_item"), 26, false};
+const TFnBillKind Outlay{{QStringLiteral("fn_outlay"), QString(), QString(), BillPrefix::Outlay, 60},
+                         QStringLiteral("fn_outlay_item"), 27, true};
+} // namespace FnKinds
+
+namespace {
+const QString kDeleteRefused = QStringLiteral("单据已经被删除.");
+
+QString FnSelect(const TFnBillKind& k)
+{
+    return QStringLiteral("select m.*, i.Name as ItemName, b.Name as BankName, c.Name as ClientName, e.Name as HandmanName  from "
+                          "((((%1 m left join %2 i on i.Id=m.ItemId)  left join fn_bank b on b.Id=m.BankId)  left join client c on "
+                          "c.Id=m.ClientId)  left join employee e on e.Id=m.HandmanId) ")
+        .arg(k.Tables.Master, k.ItemTable);
+}
+
+QDate ReadDate(const QVariant& v) { return VariantToDateTime(v).date(); }
+
+// A stored value is rounded to the money columns' four places before it is compared or written.
+double Money4(double v) { return RoundByFormat(v, 4); }
+
+bool DeleteById(const QString& table, int id, QString& message)
+{
+    const int n = Database().ExecSql(QStringLiteral("delete from %1 where Id=:Id").arg(table), {{QStringLiteral("Id"), id}});
+    if (n != 1)
+        message = kDeleteRefused;
+    return n == 1;
+}
+} // namespace
+
+// ---- income and expense ----------------------------------------------------------------------
+
+bool TFnBillStore::Load(const TFnBillKind& k, RFnBill& bill)
+{
+    TQueryRows q = Database().Select(FnSelect(k) + QStringLiteral(" where m.Id=:Id"), {{QStringLiteral("Id"), bill.Id}});
+    if (!q.next())
+        return false;
+    RFnBill b;
+    b.Id = q.value(QStringLiteral("Id")).toInt();
+    b.Code = q.value(QStringLiteral("Code")).toString();
+    b.BizDate = ReadDate(q.value(QStringLiteral("BizDate")));
+    b.ItemId = q.value(QStringLiteral("ItemId")).toInt();
+    b.BankId = q.value(QStringLiteral("BankId")).toInt();
+    b.ClientId = q.value(QStringLiteral("ClientId")).toInt();
+    b.HandmanId = q.value(QStringLiteral("HandmanId")).toInt();
+    b.ItemName = q.value(QStringLiteral("ItemName")).toString();
+    b.BankName = q.value(QStringLiteral("BankName")).toString();
+    b.ClientName = q.value(QStringLiteral("ClientName")).toString();
+    b.HandmanName = q.value(QStringLiteral("HandmanName")).toString();
+    b.Fund = q.value(QStringLiteral("Fund")).toDouble();
+    b.Fund1 = q.value(QStringLiteral("Fund1")).toDouble();
+    b.BizhongId = q.value(QStringLiteral("BizhongId")).toInt();
+    b.BizhongRate = q.value(QStringLiteral("BizhongRate")).toDouble();
+    b.Billman = q.value(QStringLiteral("Billman")).toString();
+    b.Checkman = q.value(QStringLiteral("Checkman")).toString();
+    b.BillTime = VariantToDateTime(q.value(QStringLiteral("BillTime")));
+    b.CheckTime = VariantToDateTime(q.value(QStringLiteral("CheckTime")));
+    b.Note = q.value(QStringLiteral("Note")).toString();
+    if (q.next())
+        return false;
+    bill = std::move(b);
+    return true;
+}
+
+bool TFnBillStore::Save(const TFnBillKind& k, RFnBill& bill, QString& message)
+{
+    message.clear();
+    RFnBill b = bill;
+    if (b.BizhongRate == 0)
+        b.BizhongRate = 1;
+    b.Fund = Money4(b.Fund1 * b.BizhongRate);
+    const auto params = [](const RFnBill& r) {
+        return TDBParameters{{QStringLiteral("Code"), r.Code},
+                             {QStringLiteral("BizDate"), DateParam(r.BizDate)},
+                             {QStringLiteral("ItemId"), IdParam(r.ItemId)},
+                             {QStringLiteral("BankId"), IdParam(r.BankId)},
+                             {QStringLiteral("Fund"), r.Fund},
+                             {QStringLiteral("BizhongId"), IdParam(r.BizhongId)},
+                             {QStringLiteral("BizhongRate"), r.BizhongRate},
+                             {QStringLiteral("Fund1"), r.Fund1},
+                             {QStringLiteral("ClientId"), IdParam(r.ClientId)},
+                             {QStringLiteral("HandmanId"), IdParam(r.HandmanId)},
+                             {QStringLiteral("Billman"), r.Billman},
+                             {QStringLiteral("BillTime"), DateTimeParam(r.BillTime)},
+                             {QStringLiteral("Note"), r.Note},
+                             {QStringLiteral("Id"), r.Id}};
+    };
+    const QString& t = k.Tables.Master;
+    TTransaction tr;
+    int n;
+    if (b.Id > 0) {
+        n = BillExec(QStringLiteral("update %1 set Code=:Code,BizDate=:BizDate,ItemId=:ItemId,BankId=:BankId,Fund=:Fund,"
+                                    "BizhongId=:BizhongId,BizhongRate=:BizhongRate,Fund1=:Fund1,ClientId=:ClientId,HandmanId=:HandmanId,"
+                                    "Billman=:Billman,BillTime=:BillTime,[Note]=:Note where Id=:Id")
+                         .arg(t),
+                     params(b));
+        if (n != 1)
+            message = BillText::BillGone;
+    } else {
+        // Key and code under the table's lock, so that two workstations never share them.
+        b.Id = Database().NewId(t);
+        b.Code = StampBillCode(k.Tables.Prefix, t, b.BizDate);
+        if (b.Billman.isEmpty())
+            b.Billman = BillStore::OperatorId();
+        if (!b.BillTime.isValid())
+            b.BillTime = StampBillTime(b.BizDate);
+        b.Checkman.clear();
+        b.CheckTime = QDateTime();
+        n = BillExec(QStringLiteral("insert into %1(Code,BizDate,ItemId,BankId,Fund,BizhongId,BizhongRate,Fund1,ClientId,HandmanId,"
+                                    "Billman,BillTime,[Note], Id)values(:Code,:BizDate,:ItemId,:BankId,:Fund,:BizhongId,:BizhongRate,"
+                                    ":Fund1,:ClientId,:HandmanId,:Billman,:BillTime,:Note, :Id)")
+                         .arg(t),
+                     params(b));
+        if (n != 1)
+            message = BillText::InsertFailed;
+    }
+    if (n != 1)
+        return false;
+    tr.Commit();
+    bill = std::move(b);
+    return true;
+}
+
+bool TFnBillStore::Delete(const TFnBillKind& k, const RFnBill& bill, QString& message)
+{
+    message.clear();
+    return DeleteById(k.Tables.Master, bill.Id, message);
+}
+
+bool TFnBillStore::ToggleCheck(const TFnBillKind& k, RFnBill& bill)
+{
+    return BillStore::ToggleCheck(k.Tables, bill.Id, bill.Checkman, bill.CheckTime);
+}
+
+int TFnBillStore::PriorId(const TFnBillKind& k, const RFnBill& bill) { return BillStore::PriorId(k.Tables, bill.Id); }
+int TFnBillStore::NextId(const TFnBillKind& k, const RFnBill& bill) { return BillStore::NextId(k.Tables, bill.Id); }
+bool TFnBillStore::LastId(const TFnBillKind& k, int& id) { return BillStore::LastId(k.Tables, id); }
+
+// ---- lists ---------------------------------------------------------------------------------------
+
+TFnBillWhere::TFnBillWhere(bool full, QObject* owner) : TCustomWhere(owner)
+{
+    BillIdFld = AddField(TFieldKind::Integer, QStringLiteral("BillId"), true, QStringLiteral("BillId"));
+    BizDate1Fld = AddField(TFieldKind::Date, QStringLiteral("BizDate1"), true, QStringLiteral("开始日期"));
+    BizDate2Fld = AddField(TFieldKind::Date, QStringLiteral("BizDate2"), true, QStringLiteral("截止日期"));
+    if (full) {
+        CodeFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("Code"), 20, true, QStringLiteral("单号"));
+        ItemIdFld = AddField(TFieldKind::Integer, QStringLiteral("ItemId"), false, QStringLiteral("ItemId"));
+        ItemNameFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("ItemName"), 30, true, QStringLiteral("费用项目"));
+        BankIdFld = AddField(TFieldKind::Integer, QStringLiteral("BankId"), false, QStringLiteral("BankId"));
+        BankNameFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("BankName"), 50, true, QStringLiteral("账户"));
+        Fund1Fld = AddField(TFieldKind::Float, QStringLiteral("Fund1"), true, QStringLiteral("金额从"));
+        Fund2Fld = AddField(TFieldKind::Float, QStringLiteral("Fund2"), true, QStringLiteral("金额至"));
+        ClientIdFld = AddField(TFieldKind::Integer, QStringLiteral("ClientId"), false, QStringLiteral("ClientId"));
+        ClientNameFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("ClientName"), 50, true, QStringLiteral("单位名称"));
+        HandmanIdFld = AddField(TFieldKind::Integer, QStringLiteral("HandmanId"), false, QStringLiteral("HandmanId"));
+        HandmanNameFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("HandmanName"), 30, true, QStringLiteral("经手人"));
+    }
+    CreateDataSet();
+    Clear();
+}
+
+namespace {
+TConditionText FnConditions(const TFnBillWhere* w, bool endExclusive)
+{
+    TConditionText t;
+    t.NullableId(w->BillIdFld, QStringLiteral("m.Id=%1"));
+    if (w->CodeFld)
+        t.Contains(w->CodeFld, {QStringLiteral("m.Code")});
+    t.DateFrom(w->BizDate1Fld, QStringLiteral("m.BizDate"));
+    if (!w->BizDate2Fld->IsNull() && w->BizDate2Fld->AsDate().isValid()) {
+        const QString lit = Database().DateLiteral(w->BizDate2Fld->AsDate());
+        t.Add((endExclusive ? QStringLiteral("m.BizDate < ") : QStringLiteral("m.BizDate <= ")) + lit);
+    }
+    if (w->ItemIdFld) {
+        t.Id(w->ItemIdFld, QStringLiteral("m.ItemId=%1"));
+        t.Id(w->BankIdFld, QStringLiteral("m.BankId=%1"));
+        if (!w->Fund1Fld->IsNull())
+            t.Add(QStringLiteral("m.Fund >= ") + QString::number(w->Fund1Fld->AsFloat(), 'f', 4));
+        if (!w->Fund2Fld->IsNull())
+            t.Add(QStringLiteral("m.Fund < ") + QString::number(w->Fund2Fld->AsFloat(), 'f', 4));
+        t.Id(w->ClientIdFld, QStringLiteral("m.ClientId=%1"));
+        t.Id(w->HandmanIdFld, QStringLiteral("m.HandmanId=%1"));
+    }
+    return t;
+}
+} // namespace
+
+TFnBillSet::TFnBillSet(const TFnBillKind& kind, TFnBillWhere* where, QObject* owner) : TQuerySet(owner), m_kind(kind), m_where(where)
+{
+    m_where->setParent(this);
+    IdFld = AddField(TFieldKind::Integer, QStringLiteral("Id"), -1, false, QStringLiteral("编号"));
+    CodeFld = AddField(TFieldKind::WideString, QStringLiteral("Code"), 20, true, QStringLiteral("单号"));
+    BizDateFld = AddField(TFieldKind::Date, QStringLiteral("BizDate"), -1, true, QStringLiteral("日期"));
+    ItemIdFld = AddField(TFieldKind::Integer, QStringLiteral("ItemId"), -1, false, QStringLiteral("ItemId"));
+    ItemNameFld = AddField(TFieldKind::WideString, QStringLiteral("ItemName"), 30, true, QStringLiteral("项目"));
+    BankIdFld = AddField(TFieldKind::Integer, QStringLiteral("BankId"), -1, false, QStringLiteral("BankId"));
+    BankNameFld = AddField(TFieldKind::WideString, QStringLiteral("BankName"), 50, true, QStringLiteral("账户"));
+    FundFld = AddField(TFieldKind::Currency, QStringLiteral("Fund"), -1, true, QStringLiteral("金额"));
+    ClientIdFld = AddField(TFieldKind::Integer, QStringLiteral("ClientId"), -1, false, QStringLiteral("ClientId"));
+    ClientNameFld = AddField(TFieldKind::WideString, QStringLiteral("ClientName"), 50, true, QStringLiteral("单位名称"));
+    HandmanIdFld = AddField(TFieldKind::Integer, QStringLiteral("HandmanId"), -1, false, QStringLiteral("HandmanId"));
+    HandmanNameFld = AddField(TFieldKind::WideString, QStringLiteral("HandmanName"), 30, true, QStringLiteral("经手人"));
+    BillmanFld = AddField(TFieldKind::WideString, QStringLiteral("Billman"), 20, true, QStringLiteral("制单人"));
+    BillTimeFld = AddField(TFieldKind::DateTime, QStringLiteral("BillTime"), -1, true, QStringLiteral("制单时间"));
+    CheckmanFld = AddField(TFieldKind::WideString, QStringLiteral("Checkman"), 20, true, QStringLiteral("审核人"));
+    CheckTimeFld = AddField(TFieldKind::DateTime, QStringLiteral("CheckTime"), -1, true, QStringLiteral("审核时间"));
+    NoteFld = AddField(TFieldKind::WideString, QStringLiteral("Note"), 50, true, QStringLiteral("备注"));
+    FundCnCalcFld = AddField(TFieldKind::WideString, QStringLiteral("FundCnCalc"), 50, false, QStringLiteral("金额(大写)"));
+    FundCnCalcFld->Calculated = true;
+    m_ds->OnCalcFields = [this](TDataSet&) { FundCnCalcFld->SetValue(MoneyInWords(FundFld->AsFloat())); };
+}
+
+QString TFnBillSet::ConditionText() const { return FnConditions(m_where, m_kind.EndExclusive).Value(); }
+
+int TFnBillSet::OpenWhere()
+{
+    m_where->PostEdits();
+    const TConditionText t = FnConditions(m_where, m_kind.EndExclusive);
+    return Open(FnSelect(m_kind) + TCustomWhere::MakeWhere(t.Value()) + QStringLiteral(" order by m.BizDate, m.Id"), t.Params());
+}
+
+int TFnBillSet::Search(const QDate& date1, const QDate& date2)
+{
+    m_where->Clear();
+    if (date1.isValid())
+        m_where->BizDate1Fld->SetValue(date1);
+    if (date2.isValid())
+        m_where->BizDate2Fld->SetValue(date2);
+    return OpenWhere();
+}
+
+RFnBill TFnBillSet::AsData() const
+{
+    RFnBill b;
+    b.Id = IdFld->AsInteger();
+    b.Code = CodeFld->AsString();
+    b.BizDate = BizDateFld->AsDate();
+    b.ItemId = ItemIdFld->AsInteger();
+    b.ItemName = ItemNameFld->AsString();
+    b.BankId = BankIdFld->AsInteger();
+    b.BankName = BankNameFld->AsString();
+    b.Fund = FundFld->AsFloat();
+    b.ClientId = ClientIdFld->AsInteger();
+    b.ClientName = ClientNameFld->AsString();
+    b.HandmanId = HandmanIdFld->AsInteger();
+    b.HandmanName = HandmanNameFld->AsString();
+    b.Billman = BillmanFld->AsString();
+    b.BillTime = BillTimeFld->AsDateTime();
+    b.Checkman = CheckmanFld->AsString();
+    b.CheckTime = CheckTimeFld->IsNull() ? QDateTime() : CheckTimeFld->AsDateTime();
+    b.Note = NoteFld->AsString();
+    return b;
+}
+
+// ---- transfers -----------------------------------------------------------------------------------
+
+namespace {
+const TBillTables kTransfer{QStringLiteral("fn_bnktransfer"), QString(), QString(), BillPrefix::BnkTransfer, 58};
+
+const QString kTransferSelect = QStringLiteral(
+    "select m.*, b1.Name as InName, b2.Name as OutName, e.Name as HandmanName  from (((fn_bnktransfer m left join fn_bank b1 on "
+    "b1.Id=m.InId)  left join fn_bank b2 on b2.Id=m.OutId)  left join employee e on e.Id=m.HandmanId) ");
+} // namespace
+
+const TBillTables& TBnkTransferBill::Tables() { return kTransfer; }
+
+bool TBnkTransferBill::Load(RBnkTransfer& bill)
+{
+    TQueryRows q = Database().Select(kTransferSelect + QStringLiteral(" where m.Id=:Id"), {{QStringLiteral("Id"), bill.Id}});
+    if (!q.next())
+        return false;
+    RBnkTransfer b;
+    b.Id = q.value(QStringLiteral("Id")).toInt();
+    b.Code = q.value(QStringLiteral("Code")).toString();
+    b.BizDate = ReadDate(q.value(QStringLiteral("BizDate")));
+    b.InId = q.value(QStringLiteral("InId")).toInt();
+    b.OutId = q.value(QStringLiteral("OutId")).toInt();
+    b.HandmanId = q.value(QStringLiteral("HandmanId")).toInt();
+    b.InName = q.value(QStringLiteral("InName")).toString();
+    b.OutName = q.value(QStringLiteral("OutName")).toString();
+    b.HandmanName = q.value(QStringLiteral("HandmanName")).toString();
+    b.OutFund = q.value(QStringLiteral("OutFund")).toDouble();
+    b.InFund = q.value(QStringLiteral("InFund")).toDouble();
+    b.Exchange = q.value(QStringLiteral("Exchange")).toBool();
+    b.Billman = q.value(QStringLiteral("Billman")).toString();
+    b.Checkman = q.value(QStringLiteral("Checkman")).toString();
+    b.BillTime = VariantToDateTime(q.value(QStringLiteral("BillTime")));
+    b.CheckTime = VariantToDateTime(q.value(QStringLiteral("CheckTime")));
+    b.Note = q.value(QStringLiteral("Note")).toString();
+    if (q.next())
+        return false;
+    bill = std::move(b);
+    return true;
+}
+
+bool TBnkTransferBill::Save(RBnkTransfer& bill, QString& message)
+{
+    message.clear();
+    RBnkTransfer b = bill;
+    if (!b.Exchange)
+        b.InFund = b.OutFund;
+    const auto params = [](const RBnkTransfer& r) {
+        return TDBParameters{{QStringLiteral("Code"), r.Code},
+                             {QStringLiteral("BizDate"), DateParam(r.BizDate)},
+                             {QStringLiteral("InId"), IdParam(r.InId)},
+                             {QStringLiteral("OutId"), IdParam(r.OutId)},
+                             {QStringLiteral("OutFund"), r.OutFund},
+                             {QStringLiteral("InFund"), r.InFund},
+                             {QStringLiteral("Exchange"), r.Exchange},
+                             {QStringLiteral("HandmanId"), IdParam(r.HandmanId)},
+                             {QStringLiteral("Billman"), r.Billman},
+                             {QStringLiteral("BillTime"), DateTimeParam(r.BillTime)},
+                             {QStringLiteral("Note"), r.Note},
+                             {QStringLiteral("Id"), r.Id}};
+    };
+    TTransaction tr;
+    int n;
+    if (b.Id > 0) {
+        n = BillExec(QStringLiteral("update fn_bnktransfer set Code=:Code,BizDate=:BizDate,InId=:InId,OutId=:OutId,OutFund=:OutFund, "
+                                    "InFund=:InFund, Exchange=:Exchange,HandmanId=:HandmanId,Billman=:Billman,BillTime=:BillTime,"
+                                    "[Note]=:Note where Id=:Id"),
+                     params(b));
+        if (n != 1)
+            message = BillText::BillGone;
+    } else {
+        b.Id = Database().NewId(kTransfer.Master);
+        b.Code = StampBillCode(kTransfer.Prefix, kTransfer.Master, b.BizDate);
+        if (b.Billman.isEmpty())
+            b.Billman = BillStore::OperatorId();
+        if (!b.BillTime.isValid())
+            b.BillTime = StampBillTime(b.BizDate);
+        b.Checkman.clear();
+        b.CheckTime = QDateTime();
+        n = BillExec(QStringLiteral("insert into fn_bnktransfer(Code,BizDate,InId,OutId,OutFund,InFund, Exchange,HandmanId,Billman,"
+                                    "BillTime,[Note],Id)values(:Code,:BizDate,:InId,:OutId,:OutFund,:InFund,:Exchange,:HandmanId,"
+                                    ":Billman,:BillTime,:Note,:Id)"),
+                     params(b));
+        if (n != 1)
+            message = BillText::InsertFailed;
+    }
+    if (n != 1)
+        return false;
+    tr.Commit();
+    bill = std::move(b);
+    return true;
+}
+
+bool TBnkTransferBill::Delete(const RBnkTransfer& bill, QString& message)
+{
+    message.clear();
+    return DeleteById(kTransfer.Master, bill.Id, message);
+}
+
+bool TBnkTransferBill::ToggleCheck(RBnkTransfer& bill) { return BillStore::ToggleCheck(kTransfer, bill.Id, bill.Checkman, bill.CheckTime); }
+int TBnkTransferBill::PriorId(const RBnkTransfer& bill) { return BillStore::PriorId(kTransfer, bill.Id); }
+int TBnkTransferBill::NextId(const RBnkTransfer& bill) { return BillStore::NextId(kTransfer, bill.Id); }
+bool TBnkTransferBill::LastId(int& id) { return BillStore::LastId(kTransfer, id); }
+
+TBnkTransferWhere::TBnkTransferWhere(QObject* owner) : TCustomWhere(owner)
+{
+    BillIdFld = AddField(TFieldKind::Integer, QStringLiteral("BillId"), true, QStringLiteral("BillId"));
+    BizDate1Fld = AddField(TFieldKind::Date, QStringLiteral("BizDate1"), true, QStringLiteral("开始日期"));
+    BizDate2Fld = AddField(TFieldKind::Date, QStringLiteral("BizDate2"), true, QStringLiteral("截止日期"));
+    CreateDataSet();
+    Clear();
+}
+
+TBnkTransferSet::TBnkTransferSet(QObject* owner) : TQuerySet(owner), m_where(new TBnkTransferWhere(this))
+{
+    IdFld = AddField(TFieldKind::Integer, QStringLiteral("Id"), -1, false, QStringLiteral("编号"));
+    CodeFld = AddField(TFieldKind::WideString, QStringLiteral("Code"), 20, true, QStringLiteral("手工单号"));
+    BizDateFld = AddField(TFieldKind::Date, QStringLiteral("BizDate"), -1, true, QStringLiteral("日期"));
+    InIdFld = AddField(TFieldKind::Integer, QStringLiteral("InId"), -1, false, QStringLiteral("InId"));
+    InNameFld = AddField(TFieldKind::WideString, QStringLiteral("InName"), 50, true, QStringLiteral("存入账户"));
+    OutIdFld = AddField(TFieldKind::Integer, QStringLiteral("OutId"), -1, false, QStringLiteral("OutId"));
+    OutNameFld = AddField(TFieldKind::WideString, QStringLiteral("OutName"), 50, true, QStringLiteral("取出账户"));
+    OutFundFld = AddField(TFieldKind::Currency, QStringLiteral("OutFund"), -1, true, QStringLiteral("取出金额"));
+    InFundFld = AddField(TFieldKind::Currency, QStringLiteral("InFund"), -1, true, QStringLiteral("存入金额"));
+    HandmanIdFld = AddField(TFieldKind::Integer, QStringLiteral("HandmanId"), -1, false, QStringLiteral("HandmanId"));
+    HandmanNameFld = AddField(TFieldKind::WideString, QStringLiteral("HandmanName"), 30, true, QStringLiteral("经手人"));
+    BillmanFld = AddField(TFieldKind::WideString, QStringLiteral("Billman"), 20, true, QStringLiteral("制单人"));
+    BillTimeFld = AddField(TFieldKind::DateTime, QStringLiteral("BillTime"), -1, true, QStringLiteral("制单时间"));
+    CheckmanFld = AddField(TFieldKind::WideString, QStringLiteral("Checkman"), 20, true, QStringLiteral("审核人"));
+    CheckTimeFld = AddField(TFieldKind::DateTime, QStringLiteral("CheckTime"), -1, true, QStringLiteral("审核时间"));
+    NoteFld = AddField(TFieldKind::WideString, QStringLiteral("Note"), 50, true, QStringLiteral("备注"));
+    FundCnCalcFld = AddField(TFieldKind::WideString, QStringLiteral("FundCnCalc"), 50, false, QStringLiteral("金额(大写)"));
+    FundCnCalcFld->Calculated = true;
+    m_ds->OnCalcFields = [this](TDataSet&) { FundCnCalcFld->SetValue(MoneyInWords(OutFundFld->AsFloat())); };
+}
+
+int TBnkTransferSet::OpenWhere()
+{
+    m_where->PostEdits();
+    TConditionText t;
+    t.NullableId(m_where->BillIdFld, QStringLiteral("m.Id=%1"));
+    t.DateFrom(m_where->BizDate1Fld, QStringLiteral("m.BizDate"));
+    if (!m_where->BizDate2Fld->IsNull() && m_where->BizDate2Fld->AsDate().isValid())
+        t.Add(QStringLiteral("m.BizDate < ") + Database().DateLiteral(m_where->BizDate2Fld->AsDate()));
+    return Open(kTransferSelect + TCustomWhere::MakeWhere(t.Value()) + QStringLiteral(" order by m.BizDate, m.Id"), t.Params());
+}
+
+int TBnkTransferSet::Search(const QDate& date1, const QDate& date2)
+{
+    m_where->Clear();
+    if (date1.isValid())
+        m_where->BizDate1Fld->SetValue(date1);
+    if (date2.isValid())
+        m_where->BizDate2Fld->SetValue(date2);
+    return OpenWhere();
+}
+
+RBnkTransfer TBnkTransferSet::AsData() const
+{
+    RBnkTransfer b;
+    b.Id = IdFld->AsInteger();
+    b.Code = CodeFld->AsString();
+    b.BizDate = BizDateFld->AsDate();
+    b.InId = InIdFld->AsInteger();
+    b.InName = InNameFld->AsString();
+    b.OutId = OutIdFld->AsInteger();
+    b.OutName = OutNameFld->AsString();
+    b.OutFund = OutFundFld->AsFloat();
+    b.InFund = InFundFld->AsFloat();
+    b.HandmanId = HandmanIdFld->AsInteger();
+    b.HandmanName = HandmanNameFld->AsString();
+    b.Billman = BillmanFld->AsString();
+    b.BillTime = BillTimeFld->AsDateTime();
+    b.Checkman = CheckmanFld->AsString();
+    b.CheckTime = CheckTimeFld->IsNull() ? QDateTime() : CheckTimeFld->AsDateTime();
+    b.Note = NoteFld->AsString();
+    return b;
+}
