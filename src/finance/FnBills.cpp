@@ -220,6 +220,11 @@ TFnBillSet::TFnBillSet(const TFnBillKind& kind, TFnBillWhere* where, QObject* ow
     FundCnCalcFld = AddField(TFieldKind::WideString, QStringLiteral("FundCnCalc"), 50, false, QStringLiteral("金额(大写)"));
     FundCnCalcFld->Calculated = true;
     m_ds->OnCalcFields = [this](TDataSet&) { FundCnCalcFld->SetValue(MoneyInWords(FundFld->AsFloat())); };
+    // Widths that let the columns an operator reads fit a screen.
+    for (const auto& [f, w] : {std::pair{CodeFld, 12}, {BizDateFld, 10}, {ItemNameFld, 10}, {BankNameFld, 10}, {FundFld, 11},
+                               {ClientNameFld, 16}, {HandmanNameFld, 7}, {BillmanFld, 7}, {BillTimeFld, 18}, {CheckmanFld, 7},
+                               {CheckTimeFld, 18}, {NoteFld, 20}})
+        f->DisplayWidth = w;
 }
 
 QString TFnBillSet::ConditionText() const { return FnConditions(m_where, m_kind.EndExclusive).Value(); }
@@ -398,6 +403,10 @@ TBnkTransferSet::TBnkTransferSet(QObject* owner) : TQuerySet(owner), m_where(new
     FundCnCalcFld = AddField(TFieldKind::WideString, QStringLiteral("FundCnCalc"), 50, false, QStringLiteral("金额(大写)"));
     FundCnCalcFld->Calculated = true;
     m_ds->OnCalcFields = [this](TDataSet&) { FundCnCalcFld->SetValue(MoneyInWords(OutFundFld->AsFloat())); };
+    for (const auto& [f, w] : {std::pair{CodeFld, 12}, {BizDateFld, 10}, {InNameFld, 12}, {OutNameFld, 12}, {OutFundFld, 11},
+                               {InFundFld, 11}, {HandmanNameFld, 7}, {BillmanFld, 7}, {BillTimeFld, 18}, {CheckmanFld, 7},
+                               {CheckTimeFld, 18}, {NoteFld, 20}})
+        f->DisplayWidth = w;
 }
 
 int TBnkTransferSet::OpenWhere()

@@ -228,6 +228,16 @@ void TBillFrm::BuildFrame()
     m_status->setContentsMargins(8, 2, 8, 2);
     outer->addWidget(m_status);
 
+    if (m_info.GridNo == 0) {
+        // A bill without lines (income, expense, transfer): the header is the whole bill.
+        m_grid->hide();
+        for (int i = 0; i < lineRow->count(); ++i)
+            if (QWidget* w = lineRow->itemAt(i)->widget())
+                w->hide();
+        footFrame->hide();
+        ActSetting->setVisible(false);
+    }
+
     resize(900, 620);
     SetMode(TBillMode::Closed);
 }

@@ -19,6 +19,9 @@
 #include "sales/SaleBillFrm.h"
 #include "sales/SaleReportsFrm.h"
 #include "sales/SaleSumFrm.h"
+#include "ui/finance/BankBookFrm.h"
+#include "ui/finance/FnBillFrm.h"
+#include "ui/finance/OutlayListFrm.h"
 
 #include <QApplication>
 
@@ -173,23 +176,11 @@ bool Tmall::OpenPaymentBill(QWidget*, int)
     return false;
 }
 
-bool Tmall::OpenIncomeBill(QWidget*, int)
-{
-    NotAvailable(QStringLiteral("其他收入"));
-    return false;
-}
+bool Tmall::OpenIncomeBill(QWidget* owner, int billId) { return OpenIncomeBillFrm(owner, billId); }
 
-bool Tmall::OpenOutlayBill(QWidget*, int)
-{
-    NotAvailable(QStringLiteral("费用开支"));
-    return false;
-}
+bool Tmall::OpenOutlayBill(QWidget* owner, int billId) { return OpenOutlayBillFrm(owner, billId); }
 
-bool Tmall::OpenBnkTransferBill(QWidget*, int)
-{
-    NotAvailable(QStringLiteral("存取款单"));
-    return false;
-}
+bool Tmall::OpenBnkTransferBill(QWidget* owner, int billId) { return OpenBnkTransferBillFrm(owner, billId); }
 
 bool Tmall::OpenSalemancutBill(QWidget*, int)
 {
@@ -270,18 +261,18 @@ void Tmall::ShowShldinFund()
     NotAvailable(QStringLiteral("应收款汇总表"));
 }
 
-void Tmall::ShowOutlayList() { NotAvailable(QStringLiteral("费用查询")); }
+void Tmall::ShowOutlayList() { OpenOutlayList(); }
 
 void Tmall::ShowBankFund()
 {
     CheckRight(31);
-    NotAvailable(QStringLiteral("账户余额表"));
+    OpenBankFundSet();
 }
 
 void Tmall::ShowBankBook()
 {
     CheckRight(31);
-    NotAvailable(QStringLiteral("现金银行明细账"));
+    OpenBankBook();
 }
 
 void Tmall::ShowCostRates()
