@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <unistd.h>
+
 namespace {
 BenchDemo::Session& Demo()
 {
@@ -32,6 +34,24 @@ void BM_PlainFileCopy(benchmark::State& state)
             state.SkipWithError("copy failed");
     }
     state.counters["bytes"] = double(QFileInfo(source).size());
+    QFile::remove(Target());
+}
+
+// The same copy made durable (the backup syncs its file before giving it its name): the fair
+// baseline for a backup that survives a power cut right after it.
+void BM_PlainFileCopySynced(benchmark::State& state)
+{
+    if (BenchDemo::OnPostgres()) {
+        state.SkipWithError("a server database has no file to copy");
+        return;
+    }
+    const QString source = Demo().db.ConnProperty(QStringLiteral("Data Source"));
+    for (auto _ : state) {
+        QFile::remove(Target());
+        QFile out(Target());
+        if (!QFile::copy(source, Target()) || !out.open(QIODevice::ReadWrite) || ::fsync(out.handle()) != 0)
+            state.SkipWithError("copy failed");
+    }
     QFile::remove(Target());
 }
 
@@ -70,6 +90,7 @@ void BM_BackupRestoreSameRows(benchmark::State& state)
 }
 
 BENCHMARK(BM_PlainFileCopy)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_PlainFileCopySynced)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(BM_BackupWhileOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(BM_BackupRestoreSameRows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 } // namespace

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -162,6 +163,57 @@ void SqliteBackup(sqlite3* dest, sqlite3* src, const TCalcProgressEvent& progres
         throw EDatabaseError(SqliteMessage(dest, finish));
 }
 
+// A database up to this size is copied into memory first and written out in large blocks: the
+// pager would write it one page per system call, several times slower than a plain file copy.
+// Larger ones go page by page into the file (memory stays bounded).
+constexpr qint64 kStagedInMemoryMax = 512LL * 1024 * 1024;
+
+qint64 SqliteFileSize(TDatabase& db)
+{
+    sqlite3_stmt* st = nullptr;
+    qint64 size = -1;
+    if (sqlite3_prepare_v2(SqliteHandle(db), "select page_count * page_size from pragma_page_count(), pragma_page_size()", -1, &st,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        size = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return size < 0 ? std::numeric_limits<qint64>::max() : size;
+}
+
+void SqliteCopyViaMemory(sqlite3* src, const QString& temp, const TCalcProgressEvent& progress)
+{
+    try {
+        // A private in-memory database (the memdb file system keeps it in one block).
+        const QByteArray name = "file:lzjxc-backup-" + QUuid::createUuid().toString(QUuid::Id128).toLatin1() + "?vfs=memdb";
+        TSqlitePtr mem = OpenRaw(QString::fromLatin1(name), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI);
+        SqliteBackup(mem.get(), src, progress);
+        sqlite3_int64 size = 0;
+        unsigned char* bytes = sqlite3_serialize(mem.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+        if (!bytes || size < 100)
+            throw EDatabaseError(QStringLiteral("无法读取内存中的备份副本"));
+        // The copy keeps the source's write-ahead-log marks in its header (bytes 18 and 19);
+        // as a file on its own it uses the rollback journal, which is what mark 1 says.
+        if (bytes[18] == 2)
+            bytes[18] = 1;
+        if (bytes[19] == 2)
+            bytes[19] = 1;
+        QFile out(temp);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EDatabaseError(out.errorString());
+        constexpr qint64 block = 8 * 1024 * 1024;
+        for (qint64 done = 0; done < size;) {
+            const qint64 n = out.write(reinterpret_cast<const char*>(bytes) + done, std::min(block, qint64(size) - done));
+            if (n <= 0)
+                throw EDatabaseError(out.errorString());
+            done += n;
+        }
+        if (!out.flush() || ::fsync(out.handle()) != 0)
+            throw EDatabaseError(QString::fromLocal8Bit(std::strerror(errno)));
+    } catch (const EqdError& e) {
+        throw EqdError(kCopyFailed + QStringLiteral("\r\n") + e.Message());
+    }
+}
+
 void SqliteCopyTo(TDatabase& db, const QString& path, const TCalcProgressEvent& progress)
 {
     const QString live = db.ConnProperty(QStringLiteral("Data Source"));
@@ -171,6 +223,12 @@ void SqliteCopyTo(TDatabase& db, const QString& path, const TCalcProgressEvent& 
         throw EqdError(kCopyFailed + QStringLiteral("\r\n%1 是一个目录.").arg(Native(path)));
     const QString temp = SiblingTemp(path, QStringLiteral("part"));
     TFileGuard guard(temp);
+    if (SqliteFileSize(db) <= kStagedInMemoryMax) {
+        SqliteCopyViaMemory(SqliteHandle(db), temp, progress);
+        RenameOver(temp, path);
+        guard.Release();
+        return;
+    }
     try {
         TSqlitePtr dest = OpenRaw(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         // The file gets its name only when complete, so its own journal and syncs are not

@@ -115,6 +115,28 @@ TEST_P(BackupTest, BackupIsConsistentWhileAnotherWorkstationWrites)
     EXPECT_EQ(TableDigests(Db()), committed);
 }
 
+// The live SQLite database runs with a write-ahead log; its backup is one file on its own that
+// any SQLite opens with the rollback journal and nothing beside it.
+TEST_P(BackupTest, SqliteBackupIsAStandaloneFile)
+{
+    if (IsPg())
+        GTEST_SKIP() << "a server backup is a dump";
+    ASSERT_EQ(Db().Scalar(QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("wal"));
+    const QString bak = File(QStringLiteral("c.bak"));
+    BackupTo(bak);
+    const QByteArray head = ReadFile(bak).left(100);
+    ASSERT_EQ(head.size(), 100);
+    EXPECT_EQ(int(head[18]), 1);
+    EXPECT_EQ(int(head[19]), 1);
+    {
+        TDatabase copy;
+        copy.Open(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(bak));
+        EXPECT_EQ(copy.Scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(copy.Scalar(QStringLiteral("select count(*) from sale")).toInt(), 1);
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("c.bak")});
+}
+
 TEST_P(BackupTest, RestoreRefusesBadFilesAndKeepsTheDatabase)
 {
     BackupTo(File(QStringLiteral("good.bak")));
