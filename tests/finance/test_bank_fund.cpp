@@ -165,6 +165,21 @@ TEST_P(BankTest, SignedMovementsOfEachSource)
         {"transfer out", [&] { Transfer(D(2024, 1, 5), 2, 1, 25); }, -25},
         {"exchange puts in its own amount", [&] { Transfer(D(2024, 1, 5), 3, 2, 10, 72); }, 72},
         {"transfer within the same account", [&] { Transfer(D(2024, 1, 5), 2, 2, 33); }, 0},
+        // Rows written by older versions or by hand: an income without an item still moves the
+        // account and is listed; an empty amount column of a receipt counts as 0.
+        {"income without an item",
+         [&] {
+             Db().Execute(QStringLiteral("insert into fn_income(Id, Code, BizDate, BillTime, BankId, Fund, Fund1) values (900, 'SLX', %1, %1, 2, 12, 12)")
+                              .arg(Date(D(2024, 1, 5))));
+         },
+         12},
+        {"receipt with an empty other amount",
+         [&] {
+             Db().Execute(QStringLiteral("insert into receipt(Id, Code, BizDate, BillTime, ClientId, BankId, Sign, RecFund1, Prefund1) values "
+                                         "(900, 'SKX', %1, %1, 1, 2, 1, 7, 1)")
+                              .arg(Date(D(2024, 1, 5))));
+         },
+         8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -34,12 +34,14 @@ TFnBillFinderFrm::TFnBillFinderFrm(const QString& name, int gridNo, TQuerySet* s
     : TADlgFrm(name, parent), m_set(set), m_id(idField), m_search(std::move(search))
 {
     setWindowTitle(QStringLiteral("查找"));
-    resize(900, 520);
+    resize(1120, 560);
     auto* top = new QHBoxLayout;
     m_begin = new TqdDateTimePicker(this, true);
     m_begin->setObjectName(QStringLiteral("BeginDate"));
     m_end = new TqdDateTimePicker(this, true);
     m_end->setObjectName(QStringLiteral("EndDate"));
+    for (TqdDateTimePicker* p : {m_begin, m_end})
+        p->setMinimumWidth(150);
     m_find = new QPushButton(QStringLiteral("查询"), this);
     m_reset = new QPushButton(QStringLiteral("重置"), this);
     top->addWidget(new QLabel(QStringLiteral("时间段"), this));

@@ -218,6 +218,7 @@ TEST_P(MoneyWindows, FinderOpensABillAndPriorNextWalkItsList)
     int listed = 0;
     FnFinderRunner() = [&listed](TFnBillFinderFrm& finder) {
         listed = finder.List()->RecordCount();
+        Shot(&finder, QStringLiteral("money-finder"), finder.size());
         finder.List()->First();
         return finder.OpenCurrent();
     };
