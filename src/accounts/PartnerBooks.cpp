@@ -1,0 +1,572 @@
+#include "PartnerBooks.h"
+
+#include "bills/BillConditions.h"
+#include "bills/BillCore.h"
+#include "data/Dialect.h"
+#include "data/Numbers.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace PartnerSide {
+const TPartnerSide Client{true,
+                          QStringLiteral("client"),
+                          QStringLiteral("sale"),
+                          QStringLiteral("saledl"),
+                          QStringLiteral("saletype"),
+                          QStringLiteral("fn_shouldin"),
+                          QStringLiteral("fn_shouldin_item"),
+                          QStringLiteral("receipt"),
+                          QStringLiteral("receiptdl"),
+                          QStringLiteral("RecFund"),
+                          QStringLiteral("dlRecFund"),
+                          QStringLiteral("SaleId"),
+                          1,
+                          6,
+                          8,
+                          QStringLiteral("应收 "),
+                          QStringLiteral("收款 "),
+                          QStringLiteral("应收款")};
+const TPartnerSide Supplier{false,
+                            QStringLiteral("supplier"),
+                            QStringLiteral("buy"),
+                            QStringLiteral("buydl"),
+                            QStringLiteral("buytype"),
+                            QStringLiteral("fn_shouldout"),
+                            QStringLiteral("fn_shouldout_item"),
+                            QStringLiteral("payment"),
+                            QStringLiteral("paymentdl"),
+                            QStringLiteral("PayFund"),
+                            QStringLiteral("dlPayFund"),
+                            QStringLiteral("BuyId"),
+                            0,
+                            7,
+                            9,
+                            QStringLiteral("应付 "),
+                            QStringLiteral("付款 "),
+                            QStringLiteral("应付款")};
+} // namespace PartnerSide
+
+QString TPartnerSide::Sql(QString text) const
+{
+    const std::pair<const char*, QString> names[] = {
+        {"{TradeLines}", TradeLines}, {"{TradeType}", TradeType}, {"{Trade}", Trade},
+        {"{ShouldItem}", ShouldItem}, {"{Should}", Should},       {"{MoneyLines}", MoneyLines},
+        {"{MoneyFund}", MoneyFund},   {"{Money}", Money},         {"{LineFund}", LineFund},
+        {"{LineBill}", LineBill},     {"{Partner}", Partner},     {"{TradeKind}", QString::number(TradeKind)},
+        {"{ShouldKind}", QString::number(ShouldKind)},            {"{MoneyKind}", QString::number(MoneyKind)},
+        {"{ShouldBrief}", ShouldBrief},                           {"{MoneyBrief}", MoneyBrief}};
+    for (const auto& [token, name] : names)
+        text.replace(QLatin1String(token), name);
+    return text;
+}
+
+std::unique_ptr<TPartnerBalanceCalc> TPartnerSide::MakeBalanceCalc() const
+{
+    if (IsClient)
+        return std::make_unique<TShldinBalanceCalc>();
+    return std::make_unique<TShldoutBalanceCalc>();
+}
+
+namespace {
+QVariant MoneyOrEmpty(double v) { return v == 0 ? QVariant() : QVariant(v); }
+
+TField* Money(TDataSet* ds, const QString& name, const QString& label)
+{
+    return ds->AddField(std::make_unique<TCurrencyField>(ds, name, true, label));
+}
+
+QString Dates(QString sql, int partnerId, const QDate& begin, const QDate& end)
+{
+    return sql.replace(QStringLiteral("%ClientId"), QString::number(partnerId))
+        .replace(QStringLiteral("%Bizdate1"), Database().DateLiteral(begin))
+        .replace(QStringLiteral("%Bizdate2"), Database().DateLiteral(end));
+}
+} // namespace
+
+// ---- period calculator ----------------------------------------------------------------------------
+
+void TPartnerPeriodCalc::Prepare(const QDate& begin, const QDate& end)
+{
+    // Kinds: 0 trade (type 1), 1 returns (type 2), 2 settled, 3 other, 4 discount, 5 advance.
+    static const QString text = QStringLiteral(
+        "select ClientId, 0 as KindId, sum(ShldFund) from {Trade} where TypeId=1 and BizDate>=%Bizdate1 and BizDate<=%Bizdate2 group by "
+        "ClientId "
+        "union all select ClientId, 1, sum(ShldFund) from {Trade} where TypeId=2 and BizDate>=%Bizdate1 and BizDate<=%Bizdate2 group by "
+        "ClientId "
+        "union all select ClientId, 2, sum({TradeType}.Sign*RecpFund) from {Trade}, {TradeType} where {Trade}.TypeId={TradeType}.Id and "
+        "RecpFund>0 and BizDate>=%Bizdate1 and BizDate<=%Bizdate2 group by ClientId "
+        "union all select ClientId, 3, sum(Sign*Fund) from {Should} where BizDate>=%Bizdate1 and BizDate<=%Bizdate2 group by ClientId "
+        "union all select ClientId, 2, sum(Sign*({MoneyFund}+OtherFund)) from {Money} where BizDate>=%Bizdate1 and BizDate<=%Bizdate2 "
+        "group by ClientId "
+        "union all select ClientId, 4, sum(Sign*(DisFund)) from {Money} where BizDate>=%Bizdate1 and BizDate<=%Bizdate2 group by ClientId "
+        "union all select ClientId, 5, sum(Sign*Prefund) from {Money} where BizDate>=%Bizdate1 and BizDate<=%Bizdate2 group by ClientId");
+    m_rows.clear();
+    TQueryRows q = Database().Select(Dates(m_side.Sql(text), 0, begin, end));
+    while (q.next())
+        m_rows.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()});
+}
+
+void TPartnerPeriodCalc::Compute(int partnerId)
+{
+    double sums[6] = {0, 0, 0, 0, 0, 0};
+    for (const TRow& r : m_rows)
+        if (r.PartnerId == partnerId && r.KindId >= 0 && r.KindId < 6)
+            sums[r.KindId] += r.Fund;
+    TradeFund = RoundByFormat(sums[0], 2);
+    ReturnFund = RoundByFormat(sums[1], 2);
+    SettledFund = RoundByFormat(sums[2], 2);
+    OtherFund = RoundByFormat(sums[3], 2);
+    DiscountFund = RoundByFormat(sums[4], 2);
+    AdvanceFund = RoundByFormat(sums[5], 2);
+}
+
+// ---- statement and detailed book ----------------------------------------------------------------
+
+TPartnerBook::TPartnerBook(const TPartnerSide& side, QObject* owner) : TPartnerBook(side, false, owner)
+{
+    CreateDataSet();
+}
+
+TPartnerBook::TPartnerBook(const TPartnerSide& side, bool detailed, QObject* owner)
+    : TQdClientDataSet(owner), m_side(side), m_detailed(detailed)
+{
+    BizDateFld = AddField(TFieldKind::Date, QStringLiteral("BizDate"), true, QStringLiteral("日期"));
+    BriefFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("Brief"), 30, true, QStringLiteral("摘要"));
+    if (!detailed) {
+        InFundFld = Money(m_ds, QStringLiteral("InFund"), side.BookCaption + QStringLiteral("|增加"));
+        OutFundFld = Money(m_ds, QStringLiteral("OutFund"), side.BookCaption + QStringLiteral("|减少"));
+        BalanceFld = Money(m_ds, QStringLiteral("BalanceFund"), side.BookCaption + QStringLiteral("|结余"));
+        BillIdFld = AddField(TFieldKind::Integer, QStringLiteral("BillId"), false, QStringLiteral("单据"));
+        TypeIdFld = AddField(TFieldKind::Integer, QStringLiteral("TypeId"), false, QStringLiteral("类型"));
+        BillCodeFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("BillCode"), 30, true, QStringLiteral("单号"));
+        BillNoteFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("BillNote"), 50, true, QStringLiteral("备注"));
+        HouseNameFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("HouseName"), 30, true, QStringLiteral("仓库及店铺"));
+    }
+}
+
+void TPartnerBook::Build(int partnerId, const QDate& begin, const QDate& end)
+{
+    static const QString text = QStringLiteral(
+        "select m.BizDate, t.Name, t.Sign*m.ShldFund, {TradeKind}, m.Id, 1, m.BillTime, 0 as OrderId, m.Code, m.[Note], h.Name "
+        "from (({Trade} m left join {TradeType} t on m.TypeId=t.Id) left join warehouse h on m.HouseId=h.Id) "
+        "where m.ClientId=%ClientId and m.BizDate>=%Bizdate1 and m.BizDate<=%Bizdate2 "
+        "union all select m.BizDate, t.Name || '现结', -1*t.Sign*m.RecpFund, {TradeKind}, m.Id, 0, m.BillTime, 1, m.Code, m.[Note], h.Name "
+        "from (({Trade} m left join {TradeType} t on m.TypeId=t.Id) left join warehouse h on m.HouseId=h.Id) "
+        "where m.RecpFund>0 and m.ClientId=%ClientId and m.BizDate>=%Bizdate1 and m.BizDate<=%Bizdate2 "
+        "union all select m.BizDate, '{ShouldBrief}' || coalesce(i.Name, ''), m.Sign*m.Fund, {ShouldKind}, m.Id, m.Sign, m.BillTime, 0, "
+        "m.Code, m.[Note], null from ({Should} m left join {ShouldItem} i on m.ItemId=i.Id) "
+        "where m.ClientId=%ClientId and m.BizDate>=%Bizdate1 and m.BizDate<=%Bizdate2 "
+        "union all select BizDate, '{MoneyBrief}', -Sign*({MoneyFund}+OtherFund+Prefund), {MoneyKind}, Id, 0, BillTime, 1, Code, [Note], "
+        "null from {Money} where ClientId=%ClientId and BizDate>=%Bizdate1 and BizDate<=%Bizdate2 "
+        "union all select BizDate, '折扣 ', -Sign*DisFund, {MoneyKind}, Id, 0, BillTime, 1, Code, [Note], null from {Money} "
+        "where DisFund>0 and ClientId=%ClientId and BizDate>=%Bizdate1 and BizDate<=%Bizdate2 "
+        "order by 1, 7, 8, 4, 5");
+    Fill(partnerId, begin, end, m_side.Sql(text));
+}
+
+void TPartnerBook::Fill(int partnerId, const QDate& begin, const QDate& end, const QString& sql)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const int n = m_ds->FieldCount();
+    std::vector<QVector<QVariant>> rows;
+
+    // The opening line: the balance on the day before the period.
+    const QDate before = begin.addDays(-1);
+    std::unique_ptr<TPartnerBalanceCalc> calc = m_side.MakeBalanceCalc();
+    calc->Prepare(before);
+    calc->Compute(partnerId);
+    double balance = calc->Balance;
+    {
+        QVector<QVariant> row(n);
+        row[BizDateFld->Index()] = before;
+        row[BriefFld->Index()] = QStringLiteral("结存");
+        row[BalanceFld->Index()] = balance;
+        row[TypeIdFld->Index()] = -1;
+        rows.push_back(std::move(row));
+    }
+
+    TQueryRows q = Database().Select(Dates(sql, partnerId, begin, end));
+    auto* dl = m_detailed ? static_cast<TPartnerBookdl*>(this) : nullptr;
+    while (q.next()) {
+        QVector<QVariant> row(n);
+        row[BizDateFld->Index()] = VariantToDateTime(q.value(0)).date();
+        row[BriefFld->Index()] = q.value(1).toString();
+        row[TypeIdFld->Index()] = q.value(3).toInt();
+        row[BillIdFld->Index()] = q.value(4).toInt();
+        row[BillCodeFld->Index()] = q.value(8).isNull() ? QVariant() : QVariant(q.value(8).toString());
+        row[BillNoteFld->Index()] = q.value(9).isNull() ? QVariant() : QVariant(q.value(9).toString());
+        row[HouseNameFld->Index()] = q.value(10).isNull() ? QVariant() : QVariant(q.value(10).toString());
+        const double amount = q.value(2).toDouble();
+        // A zero amount is a decrease of 0; the balance is kept to cents at every line.
+        if (amount > 0) {
+            row[InFundFld->Index()] = amount;
+            balance = RoundByFormat(balance + amount, 2);
+        } else {
+            row[OutFundFld->Index()] = std::fabs(amount);
+            balance = RoundByFormat(balance - std::fabs(amount), 2);
+        }
+        row[BalanceFld->Index()] = balance;
+        if (dl) {
+            auto put = [&](TField* f, int col) {
+                if (!q.value(col).isNull())
+                    row[f->Index()] = q.value(col);
+            };
+            put(dl->WareIdFld, 11);
+            put(dl->QtyFld, 12);
+            put(dl->PriceFld, 13);
+            put(dl->dlNoteFld, 14);
+            put(dl->WareCodeFld, 15);
+            put(dl->WareLookIdFld, 16);
+            put(dl->WareNameFld, 17);
+            put(dl->WarePartNoFld, 18);
+            put(dl->WareBrandFld, 19);
+            put(dl->WarePackageFld, 20);
+            put(dl->WareUnitFld, 21);
+            put(dl->WareBarCodeFld, 22);
+            put(dl->WareMinQtyFld, 23);
+            put(dl->WareMaxQtyFld, 24);
+        }
+        rows.push_back(std::move(row));
+    }
+    m_ds->Load(std::move(rows));
+    m_ds->First();
+    LostTime = double(timer.nsecsElapsed()) / 1e6;
+}
+
+TPartnerBookdl::TPartnerBookdl(const TPartnerSide& side, QObject* owner) : TPartnerBook(side, true, owner)
+{
+    WareIdFld = AddField(TFieldKind::Integer, QStringLiteral("WareId"), false, QStringLiteral("WareId"));
+    WareLookIdFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("WareLookId"), 30, true, QStringLiteral("助查码"));
+    WareCodeFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("WareCode"), 50, true, QStringLiteral("货号"));
+    WareNameFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("WareName"), 150, true, WareNameCaption());
+    WarePartNoFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("WarePartNo"), 250, true, WarePartNoCaption());
+    WareBrandFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("WareBrand"), 50, true, WareBrandCaption());
+    WarePackageFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("WarePackage"), 30, true, WarePackageCaption());
+    WareUnitFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("WareUnit"), 30, true, QStringLiteral("单位"));
+    WareBarCodeFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("WareBarCode"), 50, true, QStringLiteral("条形码"));
+    WareMinQtyFld = AddField(TFieldKind::Float, QStringLiteral("WareMinQty"), true, QStringLiteral("库存下限"));
+    WareMaxQtyFld = AddField(TFieldKind::Float, QStringLiteral("WareMaxQty"), true, QStringLiteral("库存上限"));
+    QtyFld = AddField(TFieldKind::Float, QStringLiteral("Qty"), true, QStringLiteral("数量"));
+    PriceFld = AddField(TFieldKind::Float, QStringLiteral("Price"), true, QStringLiteral("单价"));
+    InFundFld = Money(m_ds, QStringLiteral("InFund"), side.BookCaption + QStringLiteral("|增加"));
+    OutFundFld = Money(m_ds, QStringLiteral("OutFund"), side.BookCaption + QStringLiteral("|减少"));
+    BalanceFld = Money(m_ds, QStringLiteral("BalanceFund"), side.BookCaption + QStringLiteral("|结余"));
+    BillIdFld = AddField(TFieldKind::Integer, QStringLiteral("BillId"), false, QStringLiteral("单据"));
+    TypeIdFld = AddField(TFieldKind::Integer, QStringLiteral("TypeId"), false, QStringLiteral("类型"));
+    BillCodeFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("BillCode"), 30, true, QStringLiteral("单号"));
+    BillNoteFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("BillNote"), 150, true, QStringLiteral("备注"));
+    HouseNameFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("HouseName"), 50, true, QStringLiteral("仓库及店铺"));
+    dlNoteFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("dlNote"), 250, true, QStringLiteral("明细备注"));
+    CreateDataSet();
+}
+
+void TPartnerBookdl::Build(int partnerId, const QDate& begin, const QDate& end)
+{
+    // The cash line carries the trade type's name in the line-note column on the client side.
+    const QString cashNote = m_side.IsClient ? QStringLiteral("t.Name") : QStringLiteral("null");
+    static const QString text = QStringLiteral(
+        "select m.BizDate, t.Name, t.Sign*d.Qty*d.Price, {TradeKind}, m.Id, 1, m.BillTime, 0 as OrderId, m.Code, m.[Note], h.Name, "
+        "d.WareId, d.Qty, d.Price, d.dlNote, w.Code, w.LookId, w.Name, w.PartNo, w.Brand, w.Package, w.Unit, w.BarCode, w.MinQty, "
+        "w.MaxQty from (((({Trade} m inner join {TradeLines} d on m.Id=d.MastId) left join {TradeType} t on t.Id=m.TypeId) left join "
+        "warehouse h on h.Id=m.HouseId) left join ware w on w.Id=d.WareId) "
+        "where m.ClientId=%ClientId and m.BizDate>=%Bizdate1 and m.BizDate<=%Bizdate2 "
+        "union all select m.BizDate, '现结', -1*t.Sign*m.RecpFund, {TradeKind}, m.Id, 0, m.BillTime, 1, m.Code, m.[Note], h.Name, null, "
+        "null, null, %CashNote, null, null, null, null, null, null, null, null, null, null "
+        "from (({Trade} m left join {TradeType} t on m.TypeId=t.Id) left join warehouse h on m.HouseId=h.Id) "
+        "where m.RecpFund>0 and m.ClientId=%ClientId and m.BizDate>=%Bizdate1 and m.BizDate<=%Bizdate2 "
+        "union all select m.BizDate, '{ShouldBrief}', m.Sign*m.Fund, {ShouldKind}, m.Id, m.Sign, m.BillTime, 0, m.Code, m.[Note], null, "
+        "null, null, null, i.Name, null, null, null, null, null, null, null, null, null, null "
+        "from ({Should} m left join {ShouldItem} i on m.ItemId=i.Id) "
+        "where m.ClientId=%ClientId and m.BizDate>=%Bizdate1 and m.BizDate<=%Bizdate2 "
+        "union all select BizDate, '{MoneyBrief}', -Sign*({MoneyFund}+OtherFund+Prefund), {MoneyKind}, Id, 0, BillTime, 1, Code, [Note], "
+        "null, null, null, null, null, null, null, null, null, null, null, null, null, null, null from {Money} "
+        "where ClientId=%ClientId and BizDate>=%Bizdate1 and BizDate<=%Bizdate2 "
+        "union all select BizDate, '折扣 ', -Sign*DisFund, {MoneyKind}, Id, 0, BillTime, 1, Code, [Note], "
+        "null, null, null, null, null, null, null, null, null, null, null, null, null, null, null from {Money} "
+        "where DisFund>0 and ClientId=%ClientId and BizDate>=%Bizdate1 and BizDate<=%Bizdate2 "
+        "order by 1, 7, 8, 4, 5");
+    Fill(partnerId, begin, end, m_side.Sql(text).replace(QStringLiteral("%CashNote"), cashNote));
+}
+
+// ---- all-partner summary ---------------------------------------------------------------------------
+
+TPartnerFundSet::TPartnerFundSet(const TPartnerSide& side, QObject* owner) : TQdClientDataSet(owner), m_side(side)
+{
+    if (side.IsClient) {
+        PartnerIdFld = AddField(TFieldKind::Integer, QStringLiteral("ClientId"), false, QStringLiteral("ClientId"));
+        NameFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("ClientName"), 50, true, QStringLiteral("客户名称"));
+        AddrFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("ClientAddr"), 50, true, QStringLiteral("客户地址"));
+        TelFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("ClientTel"), 50, true, QStringLiteral("客户电话"));
+        TaxIdFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("ClientTaxId"), 50, true, QStringLiteral("客户税号"));
+        LinkmanFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("ClientLinkman"), 50, true, QStringLiteral("联系人"));
+        BalanceAFld = Money(m_ds, QStringLiteral("BalanceA"), QStringLiteral("期初金额"));
+        TradeFundFld = Money(m_ds, QStringLiteral("SaleFund"), QStringLiteral("本期|销售"));
+        ReturnFundFld = Money(m_ds, QStringLiteral("ReturnFund"), QStringLiteral("本期|退货"));
+        SettledFundFld = Money(m_ds, QStringLiteral("RecpFund"), QStringLiteral("本期|收款"));
+        AdvanceFundFld = Money(m_ds, QStringLiteral("PreinFund"), QStringLiteral("本期|预收"));
+        DiscountFundFld = Money(m_ds, QStringLiteral("DisFund"), QStringLiteral("本期|折扣"));
+        OtherFundFld = Money(m_ds, QStringLiteral("ShldinFund"), QStringLiteral("本期|其他应收"));
+    } else {
+        PartnerIdFld = AddField(TFieldKind::Integer, QStringLiteral("SupplierId"), false, QStringLiteral("SupplierId"));
+        NameFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("SupplierName"), 50, true, QStringLiteral("供应商"));
+        BalanceAFld = Money(m_ds, QStringLiteral("BalanceA"), QStringLiteral("期初结余"));
+        TradeFundFld = Money(m_ds, QStringLiteral("Buyfund"), QStringLiteral("本期|采购"));
+        ReturnFundFld = Money(m_ds, QStringLiteral("Retfund"), QStringLiteral("本期|退货"));
+        SettledFundFld = Money(m_ds, QStringLiteral("Payfund"), QStringLiteral("本期|付款"));
+        DiscountFundFld = Money(m_ds, QStringLiteral("Disfund"), QStringLiteral("本期|折扣"));
+        AdvanceFundFld = Money(m_ds, QStringLiteral("PreoutFund"), QStringLiteral("本期|预付"));
+        OtherFundFld = Money(m_ds, QStringLiteral("ShldoutFund"), QStringLiteral("本期|其他应付"));
+    }
+    BalanceFundFld = Money(m_ds, QStringLiteral("BalanceFund"), QStringLiteral("期末结余"));
+    CreateDataSet();
+}
+
+void TPartnerFundSet::Build(const QString& lookId, const QString& name, const QString& tel, const QDate& begin, const QDate& end)
+{
+    QElapsedTimer timer;
+    timer.start();
+    m_ds->EmptyDataSet();
+    TPartnerPeriodCalc period(m_side);
+    period.Prepare(begin, end);
+    std::unique_ptr<TPartnerBalanceCalc> opening = m_side.MakeBalanceCalc();
+    opening->Prepare(begin.addDays(-1));
+    std::unique_ptr<TPartnerBalanceCalc> closing = m_side.MakeBalanceCalc();
+    closing->Prepare(end);
+
+    // The keywords are matched literally (bound as parameters), wherever they occur.
+    TCustomWhere keys;
+    TField* kLook = keys.AddFieldDef(TFieldKind::WideString, QStringLiteral("LookId"), 50, true, QString());
+    TField* kName = keys.AddFieldDef(TFieldKind::WideString, QStringLiteral("Name"), 50, true, QString());
+    TField* kTel = keys.AddFieldDef(TFieldKind::WideString, QStringLiteral("Tel"), 50, true, QString());
+    keys.CreateDataSet();
+    keys.Clear();
+    kLook->SetValue(lookId);
+    kName->SetValue(name);
+    kTel->SetValue(tel);
+    TConditionText t;
+    t.Contains(kLook, {QStringLiteral("LookId")});
+    t.Contains(kName, {QStringLiteral("Name")});
+    t.Contains(kTel, {QStringLiteral("Tel")});
+    TQueryRows q = Database().Select(
+        QStringLiteral("select Id, Name, Addr, Tel, TaxId, Linkman from %1").arg(m_side.Partner) + TCustomWhere::MakeWhere(t.Value()) +
+            QStringLiteral(" order by Id"),
+        t.Params());
+    struct TPartner {
+        int Id;
+        QVariant Name, Addr, Tel, TaxId, Linkman;
+    };
+    QVector<TPartner> partners;
+    while (q.next())
+        partners.append({q.value(0).toInt(), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)});
+    q.finish();
+
+    const int n = m_ds->FieldCount();
+    std::vector<QVector<QVariant>> rows;
+    rows.reserve(size_t(partners.size()));
+    // Compute filters rows by partner; grouping them once keeps a summary of many partners linear.
+    for (int i = 0; i < partners.size(); ++i) {
+        const TPartner& p = partners[i];
+        QVector<QVariant> row(n);
+        row[PartnerIdFld->Index()] = p.Id;
+        row[NameFld->Index()] = p.Name;
+        if (AddrFld) {
+            row[AddrFld->Index()] = p.Addr;
+            row[TelFld->Index()] = p.Tel;
+            row[TaxIdFld->Index()] = p.TaxId;
+            row[LinkmanFld->Index()] = p.Linkman;
+        }
+        period.Compute(p.Id);
+        opening->Compute(p.Id);
+        closing->Compute(p.Id);
+        row[BalanceAFld->Index()] = MoneyOrEmpty(opening->Balance);
+        row[TradeFundFld->Index()] = MoneyOrEmpty(period.TradeFund);
+        row[ReturnFundFld->Index()] = MoneyOrEmpty(period.ReturnFund);
+        row[SettledFundFld->Index()] = MoneyOrEmpty(period.SettledFund);
+        row[OtherFundFld->Index()] = MoneyOrEmpty(period.OtherFund);
+        row[AdvanceFundFld->Index()] = MoneyOrEmpty(period.AdvanceFund);
+        row[DiscountFundFld->Index()] = MoneyOrEmpty(period.DiscountFund);
+        row[BalanceFundFld->Index()] = MoneyOrEmpty(closing->Balance);
+        rows.push_back(std::move(row));
+        Progress(partners.size(), i + 1);
+    }
+    m_ds->Load(std::move(rows));
+    if (!m_ds->IsEmpty())
+        m_ds->First();
+    LostTime = double(timer.nsecsElapsed()) / 1e6;
+}
+
+TPartnerFundSummary PartnerFundSummary(const TPartnerSide& side, int partnerId, const QDate& begin, const QDate& end)
+{
+    TPartnerFundSummary s;
+    TPartnerPeriodCalc period(side);
+    period.Prepare(begin, end);
+    period.Compute(partnerId);
+    std::unique_ptr<TPartnerBalanceCalc> calc = side.MakeBalanceCalc();
+    calc->Prepare(begin.addDays(-1));
+    calc->Compute(partnerId);
+    s.BalanceA = calc->Balance;
+    calc->Prepare(end);
+    calc->Compute(partnerId);
+    s.BalanceEnd = calc->Balance;
+    calc->PrepareNow();
+    calc->Compute(partnerId);
+    s.BalanceNow = calc->Balance;
+    s.TradeNet = RoundByFormat(period.TradeFund - period.ReturnFund - period.DiscountFund, 2);
+    s.Settled = period.SettledFund;
+    s.Advance = period.AdvanceFund;
+    s.Other = period.OtherFund;
+    return s;
+}
+
+void FundPeriodDates(TFundPeriod period, const QDate& today, QDate& begin, QDate& end)
+{
+    switch (period) {
+    case TFundPeriod::ThisWeek: {
+        // Counting Sunday as day 1 of the week: Monday to Sunday, and on a Sunday the coming week.
+        const int day = today.dayOfWeek() % 7 + 1;
+        begin = today.addDays(2 - day);
+        end = begin.addDays(6);
+        break;
+    }
+    case TFundPeriod::ThisMonth:
+        begin = QDate(today.year(), today.month(), 1);
+        end = begin.addMonths(1).addDays(-1);
+        break;
+    case TFundPeriod::LastMonth:
+        begin = QDate(today.year(), today.month(), 1).addMonths(-1);
+        end = begin.addMonths(1).addDays(-1);
+        break;
+    }
+}
+
+// ---- aging ------------------------------------------------------------------------------------
+
+TPartnerAging::TPartnerAging(const TPartnerSide& side, QObject* owner) : TQdClientDataSet(owner), m_side(side)
+{
+    PartnerIdFld = AddField(TFieldKind::Integer, QStringLiteral("PartnerId"), false, QStringLiteral("PartnerId"));
+    PartnerCodeFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("PartnerCode"), 20, true, QStringLiteral("助查码"));
+    PartnerNameFld =
+        AddFieldDef(TFieldKind::WideString, QStringLiteral("PartnerName"), 50, true, side.IsClient ? QStringLiteral("客户名称") : QStringLiteral("供应商"));
+    OpenFld = Money(m_ds, QStringLiteral("Open"), side.IsClient ? QStringLiteral("应收余额") : QStringLiteral("应付余额"));
+    Days0_30Fld = Money(m_ds, QStringLiteral("Days0_30"), QStringLiteral("账龄|0-30天"));
+    Days31_60Fld = Money(m_ds, QStringLiteral("Days31_60"), QStringLiteral("账龄|31-60天"));
+    Days61_90Fld = Money(m_ds, QStringLiteral("Days61_90"), QStringLiteral("账龄|61-90天"));
+    Over90Fld = Money(m_ds, QStringLiteral("Over90"), QStringLiteral("账龄|90天以上"));
+    CreateDataSet();
+}
+
+void TPartnerAging::Build(const QDate& date, bool onlyOpen)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString d = Database().DateLiteral(date);
+    TDatabase& db = Database();
+
+    // What each bill raised or lowered the balance by: a trading bill its signed amount less
+    // the cash taken on it, an other bill its signed amount.
+    struct TItem {
+        int Kind; // 0 trading bill, 1 other bill
+        int Id;
+        QDate BizDate;
+        double Amount;
+    };
+    std::map<int, QVector<TItem>> items;
+    {
+        TQueryRows q = db.Select(m_side.Sql(QStringLiteral(
+                                                "select m.ClientId, 0, m.Id, m.BizDate, t.Sign*m.ShldFund - (case when m.RecpFund>0 then "
+                                                "t.Sign*m.RecpFund else 0 end) from {Trade} m, {TradeType} t where m.TypeId=t.Id and "
+                                                "m.BizDate<=%D union all select ClientId, 1, Id, BizDate, Sign*Fund from {Should} where "
+                                                "BizDate<=%D order by 1, 4, 2, 3"))
+                                     .replace(QStringLiteral("%D"), d));
+        while (q.next())
+            items[q.value(0).toInt()].append(
+                {q.value(1).toInt(), q.value(2).toInt(), VariantToDateTime(q.value(3)).date(), q.value(4).toDouble()});
+    }
+    // What settlements up to the date allocated to each trading bill.
+    QHash<int, double> allocated;
+    {
+        TQueryRows q = db.Select(m_side.Sql(QStringLiteral("select d.{LineBill}, sum(m.Sign*(coalesce(d.{LineFund}, 0)+coalesce(d.dlDisFund, 0))) "
+                                                           "from {MoneyLines} d, {Money} m where d.MastId=m.Id and m.BizDate<=%D "
+                                                           "group by d.{LineBill}"))
+                                     .replace(QStringLiteral("%D"), d));
+        while (q.next())
+            allocated.insert(q.value(0).toInt(), q.value(1).toDouble());
+    }
+    std::unique_ptr<TPartnerBalanceCalc> balance = m_side.MakeBalanceCalc();
+    balance->Prepare(date);
+
+    const int n = m_ds->FieldCount();
+    std::vector<QVector<QVariant>> rows;
+    TQueryRows p = db.Select(QStringLiteral("select Id, LookId, Name from %1 order by Id").arg(m_side.Partner));
+    while (p.next()) {
+        const int id = p.value(0).toInt();
+        balance->Compute(id);
+        const double open = balance->Balance;
+        double buckets[4] = {0, 0, 0, 0};
+        const auto it = items.find(id);
+        if (it != items.end()) {
+            // Everything that lowered the balance without being allocated to a listed bill.
+            QVector<double> left;
+            double sumItems = 0;
+            double pool = 0;
+            for (const TItem& item : it->second) {
+                sumItems += item.Amount;
+                double rest = item.Amount;
+                if (item.Kind == 0)
+                    rest -= allocated.value(item.Id);
+                if (rest < 0) {
+                    pool += -rest;
+                    rest = 0;
+                }
+                left.append(rest);
+            }
+            double allocatedHere = 0;
+            for (const TItem& item : it->second)
+                if (item.Kind == 0)
+                    allocatedHere += allocated.value(item.Id);
+            // sumItems - open is every credit up to the date; the part not allocated to one of
+            // these bills joins the pool (negative when credits were allocated to bills after
+            // the date, which raise what is owed on these).
+            pool += (sumItems - open) - allocatedHere;
+            for (int i = 0; i < left.size() && pool > 0; ++i) {
+                const double take = std::min(pool, left[i]);
+                left[i] -= take;
+                pool -= take;
+            }
+            for (int i = 0; i < left.size(); ++i) {
+                const int days = int(it->second[i].BizDate.daysTo(date));
+                buckets[days <= 30 ? 0 : days <= 60 ? 1 : days <= 90 ? 2 : 3] += left[i];
+            }
+            // Credit left over (or owed beyond the bills) is current.
+            buckets[0] -= pool;
+        } else {
+            buckets[0] = open;
+        }
+        double b[4];
+        for (int k = 0; k < 4; ++k)
+            b[k] = RoundByFormat(buckets[k], 2);
+        // The buckets add up to the balance exactly: the rounding remainder stays current.
+        b[0] = RoundByFormat(open - b[1] - b[2] - b[3], 2);
+        if (onlyOpen && open == 0 && b[0] == 0 && b[1] == 0 && b[2] == 0 && b[3] == 0)
+            continue;
+        QVector<QVariant> row(n);
+        row[PartnerIdFld->Index()] = id;
+        row[PartnerCodeFld->Index()] = p.value(1).isNull() ? QVariant() : QVariant(p.value(1).toString());
+        row[PartnerNameFld->Index()] = p.value(2).toString();
+        row[OpenFld->Index()] = open;
+        row[Days0_30Fld->Index()] = b[0];
+        row[Days31_60Fld->Index()] = b[1];
+        row[Days61_90Fld->Index()] = b[2];
+        row[Over90Fld->Index()] = b[3];
+        rows.push_back(std::move(row));
+    }
+    m_ds->Load(std::move(rows));
+    if (!m_ds->IsEmpty())
+        m_ds->First();
+    LostTime = double(timer.nsecsElapsed()) / 1e6;
+}
