@@ -57,6 +57,8 @@ const QList<TReportGroupInfo> kGroups = [] {
         {58, QStringLiteral("币种列表"), G::List},
         {95, QStringLiteral("尺码列表"), G::List},
         {96, QStringLiteral("销售提成单"), G::Bill},
+        {120, QStringLiteral("应收账龄分析"), G::Book},
+        {121, QStringLiteral("应付账龄分析"), G::Book},
     };
     // The views of the two summary windows: one group per object and period.
     const QStringList periods{QStringLiteral("月"), QStringLiteral("季"), QStringLiteral("周")};
@@ -302,6 +304,9 @@ QString BookConditions(int group)
         return QStringLiteral("客户: [ClientName]    ") + period;
     case 53:
         return QStringLiteral("账户: [BankName]    ") + period;
+    case 120:
+    case 121:
+        return QStringLiteral("截止日期: [EndDate]");
     case 25:
         return QStringLiteral("仓库: [HouseName]    货物: [WareName]    规格: [WarePartNo]    品牌: [WareBrand]    单位: [WareUnit]    计价方法: [WareCostName]");
     case 43:

@@ -99,6 +99,8 @@ const std::vector<TActionDef>& ActionDefs()
          [](TMainFrm*) { Mall().ShowShldoutFund(); }},
         {"ShldoutBookAction1", QStringLiteral("应付明细账"), QStringLiteral("与供应商往来的每一笔应付款"), u'付', Payable, TIconKind::Book,
          [](TMainFrm*) { Mall().ShowShldoutBook(); }},
+        {"ShldoutAgingAction1", QStringLiteral("应付账龄分析"), QStringLiteral("每个供应商未付款项按账龄的分布"), u'龄', Payable, TIconKind::Report,
+         [](TMainFrm*) { Mall().ShowShldoutAging(); }},
         {"SaleBillAction1", QStringLiteral("销货单"), QStringLiteral("录入向客户销货或客户退货的单据"), u'销', Sales, TIconKind::Bill,
          [](TMainFrm* f) { Mall().OpenSaleBill(f, 0); }},
         {"SaleReportAction1", QStringLiteral("销售报表"), QStringLiteral("按条件查询销货单及其明细"), u'销', Sales, TIconKind::Report,
@@ -113,6 +115,8 @@ const std::vector<TActionDef>& ActionDefs()
          [](TMainFrm*) { Mall().ShowShldinFund(); }},
         {"ShldinBookAction1", QStringLiteral("应收明细账"), QStringLiteral("与客户往来的每一笔应收款"), u'收', Receivable, TIconKind::Book,
          [](TMainFrm*) { Mall().ShowShldinBook(); }},
+        {"ShldinAgingAction1", QStringLiteral("应收账龄分析"), QStringLiteral("每个客户未收款项按账龄的分布"), u'龄', Receivable, TIconKind::Report,
+         [](TMainFrm*) { Mall().ShowShldinAging(); }},
         {"MoveBillAction1", QStringLiteral("调拨"), QStringLiteral("在仓库和店铺之间调拨货品"), u'调', Stock, TIconKind::Bill,
          [](TMainFrm* f) { Mall().OpenMoveBill(f, 0); }},
         {"RegulateBillAction1", QStringLiteral("盘点"), QStringLiteral("录入盘点结果, 调整账面库存"), u'盘', Stock, TIconKind::Bill,
@@ -334,10 +338,10 @@ void TMainFrm::CreateMenus()
                        QStringLiteral("OutlayItemAction1")});
     fin->addSeparator();
     addActions(fin, {QStringLiteral("PaymentAction1"), QStringLiteral("ShldoutBillAction1"), QStringLiteral("ShldoutFundAction1"),
-                     QStringLiteral("ShldoutBookAction1")});
+                     QStringLiteral("ShldoutBookAction1"), QStringLiteral("ShldoutAgingAction1")});
     fin->addSeparator();
     addActions(fin, {QStringLiteral("ReceiptBillAction1"), QStringLiteral("ShldinBillAction1"), QStringLiteral("ShldinFundAction1"),
-                     QStringLiteral("ShldinBookAction1")});
+                     QStringLiteral("ShldinBookAction1"), QStringLiteral("ShldinAgingAction1")});
     fin->addSeparator();
     addActions(fin, {QStringLiteral("OutlayBillAction1"), QStringLiteral("IncomeBillAction1"), QStringLiteral("BnkTransferAction1"),
                      QStringLiteral("OutlayFindAction1"), QStringLiteral("BankFundAction1"), QStringLiteral("BankBookAction1")});

@@ -9,6 +9,8 @@
 #include "masterdata/MasterDataWindows.h"
 #include "masterdata/WareListFrm.h"
 #include "masterdata/PartnerListFrm.h"
+#include "accounts/PartnerBookFrms.h"
+#include "accounts/ShldBillFrm.h"
 #include "inventory/CarrierFrm.h"
 #include "inventory/StockBookFrm.h"
 #include "inventory/StockIoSumsFrm.h"
@@ -152,17 +154,9 @@ void Tmall::ShowStockList()
     NotAvailable(QStringLiteral("库存报表"));
 }
 
-bool Tmall::OpenShldinBill(QWidget*, int)
-{
-    NotAvailable(QStringLiteral("其他应收"));
-    return false;
-}
+bool Tmall::OpenShldinBill(QWidget* owner, int billId) { return OpenShldinBillFrm(owner, billId); }
 
-bool Tmall::OpenShldoutBill(QWidget*, int)
-{
-    NotAvailable(QStringLiteral("其他应付"));
-    return false;
-}
+bool Tmall::OpenShldoutBill(QWidget* owner, int billId) { return OpenShldoutBillFrm(owner, billId); }
 
 bool Tmall::OpenReceiptBill(QWidget*, int)
 {
@@ -190,9 +184,9 @@ bool Tmall::OpenSalemancutBill(QWidget*, int)
 
 void Tmall::ShowReceiptHistory(QWidget*, int) { NotAvailable(QStringLiteral("收款过程")); }
 void Tmall::ShowPaymentHistory(QWidget*, int) { NotAvailable(QStringLiteral("付款过程")); }
-void Tmall::ShowPartnerFund(QWidget*, bool isClient, int)
+void Tmall::ShowPartnerFund(QWidget* owner, bool isClient, int partnerId)
 {
-    NotAvailable(isClient ? QStringLiteral("应收款汇总") : QStringLiteral("应付款汇总"));
+    ShowPartnerFundDialog(owner, isClient ? PartnerSide::Client : PartnerSide::Supplier, partnerId);
 }
 
 void Tmall::ShowBuyReports(const TBuyCondition* condition)
@@ -240,25 +234,37 @@ void Tmall::ShowWareBook(int wareId, int houseId)
 void Tmall::ShowShldoutBook()
 {
     CheckRight(29);
-    NotAvailable(QStringLiteral("应付明细账"));
+    OpenPartnerBook(PartnerSide::Supplier);
 }
 
 void Tmall::ShowShldinBook()
 {
     CheckRight(30);
-    NotAvailable(QStringLiteral("应收明细账"));
+    OpenPartnerBook(PartnerSide::Client);
 }
 
 void Tmall::ShowShldoutFund()
 {
     CheckRight(29);
-    NotAvailable(QStringLiteral("应付款汇总表"));
+    OpenPartnerFund(PartnerSide::Supplier);
 }
 
 void Tmall::ShowShldinFund()
 {
     CheckRight(30);
-    NotAvailable(QStringLiteral("应收款汇总表"));
+    OpenPartnerFund(PartnerSide::Client);
+}
+
+void Tmall::ShowShldinAging()
+{
+    CheckRight(30);
+    OpenPartnerAging(PartnerSide::Client);
+}
+
+void Tmall::ShowShldoutAging()
+{
+    CheckRight(29);
+    OpenPartnerAging(PartnerSide::Supplier);
 }
 
 void Tmall::ShowOutlayList() { OpenOutlayList(); }

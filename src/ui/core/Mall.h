@@ -81,6 +81,9 @@ public:
     void ShowShldinBook();
     void ShowShldoutFund();
     void ShowShldinFund();
+    // Aging of the open receivables / payables (rights 30 / 29).
+    void ShowShldinAging();
+    void ShowShldoutAging();
     void ShowOutlayList();
     void ShowBankFund();
     void ShowBankBook();

@@ -290,8 +290,8 @@ TEST_P(MainWindowTest, EveryMenuItemInOrder)
           QStringLiteral("库存报警表"), QStringLiteral("收发存汇总表"), QStringLiteral("存货明细账")}},
         {QStringLiteral("财务(&N)"),
          {QStringLiteral("项目设置"), QStringLiteral("付款单"), QStringLiteral("其他应付"), QStringLiteral("应付款汇总表"),
-          QStringLiteral("应付明细账"), QStringLiteral("收款单"), QStringLiteral("其他应收"), QStringLiteral("应收款汇总表"),
-          QStringLiteral("应收明细账"), QStringLiteral("费用开支"), QStringLiteral("其他收入"), QStringLiteral("存取款单"),
+          QStringLiteral("应付明细账"), QStringLiteral("应付账龄分析"), QStringLiteral("收款单"), QStringLiteral("其他应收"),
+          QStringLiteral("应收款汇总表"), QStringLiteral("应收明细账"), QStringLiteral("应收账龄分析"), QStringLiteral("费用开支"), QStringLiteral("其他收入"), QStringLiteral("存取款单"),
           QStringLiteral("费用查询"), QStringLiteral("账户余额表"), QStringLiteral("现金银行明细账")}},
         {QStringLiteral("分析(&A)"), {QStringLiteral("采购成本率"), QStringLiteral("经营利润汇总表"), QStringLiteral("更多的分析可以定制...")}},
         {QStringLiteral("工具(&T)"), {QStringLiteral("计事本"), QStringLiteral("计算器"), QStringLiteral("设置工具...")}},
@@ -325,7 +325,7 @@ TEST_P(MainWindowTest, EveryMenuItemInOrder)
     // Menu items of the actions carry the action's caption and hint.
     QAction* buyBill = ItemOf(MenuTitled(w, QStringLiteral("采购(&B)")), QStringLiteral("进货单"));
     EXPECT_EQ(buyBill, w.Action(QStringLiteral("BuyBillAction1")));
-    EXPECT_EQ(TMainFrm::ActionNames().size(), 39);
+    EXPECT_EQ(TMainFrm::ActionNames().size(), 41);
     for (const QString& name : TMainFrm::ActionNames()) {
         ASSERT_NE(w.Action(name), nullptr) << name.toStdString();
         EXPECT_FALSE(w.Action(name)->statusTip().isEmpty()) << name.toStdString();
@@ -445,7 +445,7 @@ TEST_P(MainWindowTest, DraggingMovesTheSelectedIconsAndClosingStoresTheLayout)
     w.close();
     EXPECT_FALSE(w.isVisible());
     const QString stored = StoredMenus(QStringLiteral("clerk"));
-    EXPECT_EQ(stored.split(QStringLiteral("\r\n")).size(), 39); // one line per action
+    EXPECT_EQ(stored.split(QStringLiteral("\r\n")).size(), 41); // one line per action
     const QHash<QString, TIconPos> layout = ParseLayout(stored);
     EXPECT_EQ(layout.value(QStringLiteral("BuyBillAction1")).X, 10); // 0,0 reads as never placed
     EXPECT_EQ(layout.value(QStringLiteral("SaleBillAction1")).X, 0);
