@@ -34,28 +34,8 @@ void OutSet(TQdClientDataSet& set)
     OutUtf8(names.join(u','));
     for (int r = 0; r < ds->RecordCount(); ++r) {
         QStringList cells;
-        for (const TField* f : fields) {
-            const QVariant v = ds->ValueAt(r, f->Index());
-            if (v.isNull() || !v.isValid()) {
-                cells << QString();
-                continue;
-            }
-            switch (f->Kind()) {
-            case TFieldKind::Integer:
-                cells << QString::number(v.toLongLong());
-                break;
-            case TFieldKind::Float:
-            case TFieldKind::Currency:
-                cells << Plain(v.toDouble(), 6);
-                break;
-            case TFieldKind::Date:
-            case TFieldKind::DateTime:
-                cells << v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-                break;
-            default:
-                cells << CsvText(v.toString());
-            }
-        }
+        for (const TField* f : fields)
+            cells << CsvCell(ds, r, f, 6);
         OutUtf8(cells.join(u','));
     }
 }

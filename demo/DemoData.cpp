@@ -1,5 +1,6 @@
 #include "DemoData.h"
 
+#include "accounts/ShldBill.h"
 #include "inventory/MoveBill.h"
 #include "inventory/RegulateBill.h"
 #include "bills/BillCore.h"
@@ -81,7 +82,8 @@ struct Ware {
 class TDemoWriter {
 public:
     TDemoWriter(const TDemoOptions& o)
-        : m_o(o), m_rng(o.Seed), m_money(o.Seed ^ 0x6D6F6E6579ull), m_stock(size_t(kHouses + 1) * size_t(o.Goods + 1), 0.0)
+        : m_o(o), m_rng(o.Seed), m_money(o.Seed ^ 0x6D6F6E6579ull), m_otherRng(o.Seed ^ 0x5A17C0DEull),
+          m_stock(size_t(kHouses + 1) * size_t(o.Goods + 1), 0.0)
     {
     }
     TDemoResult Run();
@@ -97,6 +99,12 @@ private:
     int Sale(const QDate& day, bool isReturn);
     int Transfer(const QDate& day);
     int Count(const QDate& day);
+    // Other receivable and payable bills: opening balances on the first day, then now and
+    // then a charge or a correction. Drawn from their own numbers, so that the trading bills
+    // of a seed stay what they were.
+    void OpeningBalances(const QDate& day);
+    void OtherBill(const QDate& day);
+    void WriteOther(const TShldSide& side, int partner, int item, const QDate& day, int sign, double fund);
     void Moved(int house, int lines) { m_rows[size_t(house)] += lines; }
     // Other income, expenses and transfers between the accounts.
     void MoneyItems();
@@ -108,6 +116,8 @@ private:
     // The money bills draw from their own stream, so that the goods bills of a seed stay the
     // same with or without them.
     TRng m_money;
+    TRng m_otherRng;
+    TRng* m_timeRng = &m_rng; // the numbers the bill times are drawn from
     std::vector<Ware> m_wares;
     std::vector<double> m_stock;
     std::array<std::int64_t, kHouses + 1> m_rows{};
@@ -306,6 +316,51 @@ int TDemoWriter::Sale(const QDate& day, bool isReturn)
     return int(b.Lines.size());
 }
 
+void TDemoWriter::WriteOther(const TShldSide& side, int partner, int item, const QDate& day, int sign, double fund)
+{
+    RShld b;
+    b.BizDate = day;
+    b.ClientId = partner;
+    b.ItemId = item;
+    b.HandmanId = m_otherRng.Int(1, kEmployees);
+    b.Sign = sign;
+    b.Fund1 = RoundByFormat(fund, 2);
+    m_timeRng = &m_otherRng;
+    const bool saved = ShldStore::Save(side, b, m_message);
+    m_timeRng = &m_rng;
+    if (!saved)
+        throw EqdError(m_message);
+}
+
+void TDemoWriter::OpeningBalances(const QDate& day)
+{
+    const QStringList in{QStringLiteral("期初余额"), QStringLiteral("代垫运费"), QStringLiteral("违约金"), QStringLiteral("调账")};
+    const QStringList out{QStringLiteral("期初余额"), QStringLiteral("运费"), QStringLiteral("装卸费"), QStringLiteral("调账")};
+    for (int i = 0; i < in.size(); ++i) {
+        BillExec(QStringLiteral("insert into fn_shouldin_item(Id,Name,[Note])values(:Id,:Name,:Note)"),
+                 {{QStringLiteral("Id"), i + 1}, {QStringLiteral("Name"), in[i]}, {QStringLiteral("Note"), QString()}});
+        BillExec(QStringLiteral("insert into fn_shouldout_item(Id,Name,[Note])values(:Id,:Name,:Note)"),
+                 {{QStringLiteral("Id"), i + 1}, {QStringLiteral("Name"), out[i]}, {QStringLiteral("Note"), QString()}});
+    }
+    // About one partner in seven brings a balance over from the books kept before.
+    for (int c = 1; c <= kClients; ++c)
+        if (m_otherRng.Chance(0.15))
+            WriteOther(ShldSide::In, c, 1, day, 1, 100 + m_otherRng.Unit() * 20000);
+    for (int s = 1; s <= kSuppliers; ++s)
+        if (m_otherRng.Chance(0.15))
+            WriteOther(ShldSide::Out, s, 1, day, 1, 100 + m_otherRng.Unit() * 50000);
+}
+
+void TDemoWriter::OtherBill(const QDate& day)
+{
+    const bool client = m_otherRng.Chance(0.6);
+    const int item = m_otherRng.Int(2, 4);
+    // Corrections go either way; charges raise the balance.
+    const int sign = item == 4 && m_otherRng.Chance(0.5) ? -1 : 1;
+    WriteOther(client ? ShldSide::In : ShldSide::Out, m_otherRng.Int(1, client ? kClients : kSuppliers), item, day, sign,
+               20 + m_otherRng.Unit() * 2000);
+}
+
 int TDemoWriter::Transfer(const QDate& day)
 {
     RMove b;
@@ -462,13 +517,14 @@ TDemoResult TDemoWriter::Run()
             const QString stem = prefix + bizDate.toString(QStringLiteral("yyMM"));
             return stem + QStringLiteral("%1").arg(++sequences[stem], 4, 10, QChar(u'0'));
         },
-        [this](const QDate& bizDate) -> QDateTime { return QDateTime(bizDate, QTime(8, 0)).addSecs(m_rng.Int(0, 10 * 3600)); }});
+        [this](const QDate& bizDate) -> QDateTime { return QDateTime(bizDate, QTime(8, 0)).addSecs(m_timeRng->Int(0, 10 * 3600)); }});
 
     TDemoResult result;
     {
         TTransaction tr(db);
         MasterData();
         MoneyItems();
+        OpeningBalances(DemoFirstDay());
         tr.Commit();
     }
 
@@ -511,6 +567,8 @@ TDemoResult TDemoWriter::Run()
             }
             if (written == 0)
                 continue;
+            if (m_otherRng.Chance(0.004))
+                OtherBill(day);
             lines += written;
             ++result.Bills;
             if (++inChunk >= 2000) {

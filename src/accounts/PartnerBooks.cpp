@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -148,32 +149,94 @@ TPartnerBook::TPartnerBook(const TPartnerSide& side, bool detailed, QObject* own
     }
 }
 
-void TPartnerBook::Build(int partnerId, const QDate& begin, const QDate& end)
+namespace {
+// Book rows are read into the column layout of the detailed book's statement: 0 date, 1 brief,
+// 2 amount, 3 bill kind, 4 bill id, 6 bill time, 7 order within a time stamp (a bill's own
+// amount before its settlements), 8 code, 9 note, 10 warehouse, 11.. the goods columns.
+constexpr int kBookCols = 25;
+
+// In date and time order; a row without a time comes first on its date.
+void SortBookRows(std::vector<QVector<QVariant>>& rows)
 {
-    static const QString text = QStringLiteral(
-        "select m.BizDate, t.Name, t.Sign*m.ShldFund, {TradeKind}, m.Id, 1, m.BillTime, 0 as OrderId, m.Code, m.[Note], h.Name "
-        "from (({Trade} m left join {TradeType} t on m.TypeId=t.Id) left join warehouse h on m.HouseId=h.Id) "
-        "where m.ClientId=%ClientId and m.BizDate>=%Bizdate1 and m.BizDate<=%Bizdate2 "
-        "union all select m.BizDate, t.Name || '现结', -1*t.Sign*m.RecpFund, {TradeKind}, m.Id, 0, m.BillTime, 1, m.Code, m.[Note], h.Name "
-        "from (({Trade} m left join {TradeType} t on m.TypeId=t.Id) left join warehouse h on m.HouseId=h.Id) "
-        "where m.RecpFund>0 and m.ClientId=%ClientId and m.BizDate>=%Bizdate1 and m.BizDate<=%Bizdate2 "
-        "union all select m.BizDate, '{ShouldBrief}' || coalesce(i.Name, ''), m.Sign*m.Fund, {ShouldKind}, m.Id, m.Sign, m.BillTime, 0, "
-        "m.Code, m.[Note], null from ({Should} m left join {ShouldItem} i on m.ItemId=i.Id) "
-        "where m.ClientId=%ClientId and m.BizDate>=%Bizdate1 and m.BizDate<=%Bizdate2 "
-        "union all select BizDate, '{MoneyBrief}', -Sign*({MoneyFund}+OtherFund+Prefund), {MoneyKind}, Id, 0, BillTime, 1, Code, [Note], "
-        "null from {Money} where ClientId=%ClientId and BizDate>=%Bizdate1 and BizDate<=%Bizdate2 "
-        "union all select BizDate, '折扣 ', -Sign*DisFund, {MoneyKind}, Id, 0, BillTime, 1, Code, [Note], null from {Money} "
-        "where DisFund>0 and ClientId=%ClientId and BizDate>=%Bizdate1 and BizDate<=%Bizdate2 "
-        "order by 1, 7, 8, 4, 5");
-    Fill(partnerId, begin, end, m_side.Sql(text));
+    std::stable_sort(rows.begin(), rows.end(), [](const QVector<QVariant>& a, const QVector<QVariant>& b) {
+        const QDate da = a[0].toDate(), db = b[0].toDate();
+        if (da != db)
+            return da < db;
+        const QDateTime ta = a[6].toDateTime(), tb = b[6].toDateTime();
+        if (ta.isValid() != tb.isValid())
+            return !ta.isValid();
+        if (ta != tb)
+            return ta < tb;
+        if (a[7].toInt() != b[7].toInt())
+            return a[7].toInt() < b[7].toInt();
+        if (a[3].toInt() != b[3].toInt())
+            return a[3].toInt() < b[3].toInt();
+        return a[4].toInt() < b[4].toInt();
+    });
 }
 
-void TPartnerBook::Fill(int partnerId, const QDate& begin, const QDate& end, const QString& sql)
+QVector<QVariant> BookRow(const QVariant& date, const QString& brief, const QVariant& amount, int kind, const QVariant& id, const QVariant& time,
+                          int order, const QVariant& code, const QVariant& note, const QVariant& house)
+{
+    QVector<QVariant> r(kBookCols);
+    r[0] = VariantToDateTime(date).date();
+    r[1] = brief;
+    r[2] = amount;
+    r[3] = kind;
+    r[4] = id;
+    r[6] = VariantToDateTime(time);
+    r[7] = order;
+    r[8] = code;
+    r[9] = note;
+    r[10] = house;
+    return r;
+}
+} // namespace
+
+void TPartnerBook::Build(int partnerId, const QDate& begin, const QDate& end)
 {
     QElapsedTimer timer;
     timer.start();
+    // Each table is read once: a trading bill gives its amount and, with cash taken, the cash
+    // line; a settlement gives its "收款 " line and, with a discount, the "折扣 " line.
+    static const QString text = QStringLiteral(
+        "select m.BizDate, t.Name, t.Sign*m.ShldFund, -1*t.Sign*m.RecpFund, m.RecpFund, m.Id, m.BillTime, m.Code, m.[Note], h.Name, 0 "
+        "from (({Trade} m left join {TradeType} t on m.TypeId=t.Id) left join warehouse h on m.HouseId=h.Id) "
+        "where m.ClientId=%ClientId and m.BizDate>=%Bizdate1 and m.BizDate<=%Bizdate2 "
+        "union all select m.BizDate, '{ShouldBrief}' || coalesce(i.Name, ''), m.Sign*m.Fund, null, null, m.Id, m.BillTime, m.Code, "
+        "m.[Note], null, 1 from ({Should} m left join {ShouldItem} i on m.ItemId=i.Id) "
+        "where m.ClientId=%ClientId and m.BizDate>=%Bizdate1 and m.BizDate<=%Bizdate2 "
+        "union all select BizDate, null, -Sign*({MoneyFund}+OtherFund+Prefund), -Sign*DisFund, DisFund, Id, BillTime, Code, [Note], null, 2 "
+        "from {Money} where ClientId=%ClientId and BizDate>=%Bizdate1 and BizDate<=%Bizdate2");
+    std::vector<QVector<QVariant>> rows;
+    TQueryRows q = Database().Select(Dates(m_side.Sql(text), partnerId, begin, end));
+    while (q.next()) {
+        const int part = q.value(10).toInt();
+        const QVariant date = q.value(0), id = q.value(5), time = q.value(6), code = q.value(7), note = q.value(8);
+        if (part == 0) {
+            const QString type = q.value(1).toString();
+            rows.push_back(BookRow(date, type, q.value(2), m_side.TradeKind, id, time, 0, code, note, q.value(9)));
+            if (q.value(4).toDouble() > 0)
+                rows.push_back(BookRow(date, type + QStringLiteral("现结"), q.value(3), m_side.TradeKind, id, time, 1, code, note, q.value(9)));
+        } else if (part == 1) {
+            rows.push_back(BookRow(date, q.value(1).toString(), q.value(2), m_side.ShouldKind, id, time, 0, code, note, QVariant()));
+        } else {
+            rows.push_back(BookRow(date, m_side.MoneyBrief, q.value(2), m_side.MoneyKind, id, time, 1, code, note, QVariant()));
+            if (q.value(4).toDouble() > 0)
+                rows.push_back(BookRow(date, QStringLiteral("折扣 "), q.value(3), m_side.MoneyKind, id, time, 1, code, note, QVariant()));
+        }
+    }
+    q.finish();
+    SortBookRows(rows);
+    Fill(partnerId, begin, rows);
+    LostTime = double(timer.nsecsElapsed()) / 1e6;
+}
+
+void TPartnerBook::Fill(int partnerId, const QDate& begin, const std::vector<QVector<QVariant>>& lines)
+{
     const int n = m_ds->FieldCount();
     std::vector<QVector<QVariant>> rows;
+    rows.reserve(lines.size() + 1);
 
     // The opening line: the balance on the day before the period.
     const QDate before = begin.addDays(-1);
@@ -190,18 +253,17 @@ void TPartnerBook::Fill(int partnerId, const QDate& begin, const QDate& end, con
         rows.push_back(std::move(row));
     }
 
-    TQueryRows q = Database().Select(Dates(sql, partnerId, begin, end));
     auto* dl = m_detailed ? static_cast<TPartnerBookdl*>(this) : nullptr;
-    while (q.next()) {
+    for (const QVector<QVariant>& v : lines) {
         QVector<QVariant> row(n);
-        row[BizDateFld->Index()] = VariantToDateTime(q.value(0)).date();
-        row[BriefFld->Index()] = q.value(1).toString();
-        row[TypeIdFld->Index()] = q.value(3).toInt();
-        row[BillIdFld->Index()] = q.value(4).toInt();
-        row[BillCodeFld->Index()] = q.value(8).isNull() ? QVariant() : QVariant(q.value(8).toString());
-        row[BillNoteFld->Index()] = q.value(9).isNull() ? QVariant() : QVariant(q.value(9).toString());
-        row[HouseNameFld->Index()] = q.value(10).isNull() ? QVariant() : QVariant(q.value(10).toString());
-        const double amount = q.value(2).toDouble();
+        row[BizDateFld->Index()] = v[0].toDate();
+        row[BriefFld->Index()] = v[1].toString();
+        row[TypeIdFld->Index()] = v[3].toInt();
+        row[BillIdFld->Index()] = v[4].toInt();
+        row[BillCodeFld->Index()] = v[8].isNull() ? QVariant() : QVariant(v[8].toString());
+        row[BillNoteFld->Index()] = v[9].isNull() ? QVariant() : QVariant(v[9].toString());
+        row[HouseNameFld->Index()] = v[10].isNull() ? QVariant() : QVariant(v[10].toString());
+        const double amount = v[2].toDouble();
         // A zero amount is a decrease of 0; the balance is kept to cents at every line.
         if (amount > 0) {
             row[InFundFld->Index()] = amount;
@@ -213,8 +275,8 @@ void TPartnerBook::Fill(int partnerId, const QDate& begin, const QDate& end, con
         row[BalanceFld->Index()] = balance;
         if (dl) {
             auto put = [&](TField* f, int col) {
-                if (!q.value(col).isNull())
-                    row[f->Index()] = q.value(col);
+                if (!v[col].isNull())
+                    row[f->Index()] = v[col];
             };
             put(dl->WareIdFld, 11);
             put(dl->QtyFld, 12);
@@ -235,7 +297,6 @@ void TPartnerBook::Fill(int partnerId, const QDate& begin, const QDate& end, con
     }
     m_ds->Load(std::move(rows));
     m_ds->First();
-    LostTime = double(timer.nsecsElapsed()) / 1e6;
 }
 
 TPartnerBookdl::TPartnerBookdl(const TPartnerSide& side, QObject* owner) : TPartnerBook(side, true, owner)
@@ -267,6 +328,8 @@ TPartnerBookdl::TPartnerBookdl(const TPartnerSide& side, QObject* owner) : TPart
 
 void TPartnerBookdl::Build(int partnerId, const QDate& begin, const QDate& end)
 {
+    QElapsedTimer timer;
+    timer.start();
     // The cash line carries the trade type's name in the line-note column on the client side.
     const QString cashNote = m_side.IsClient ? QStringLiteral("t.Name") : QStringLiteral("null");
     static const QString text = QStringLiteral(
@@ -288,9 +351,21 @@ void TPartnerBookdl::Build(int partnerId, const QDate& begin, const QDate& end)
         "where ClientId=%ClientId and BizDate>=%Bizdate1 and BizDate<=%Bizdate2 "
         "union all select BizDate, '折扣 ', -Sign*DisFund, {MoneyKind}, Id, 0, BillTime, 1, Code, [Note], "
         "null, null, null, null, null, null, null, null, null, null, null, null, null, null, null from {Money} "
-        "where DisFund>0 and ClientId=%ClientId and BizDate>=%Bizdate1 and BizDate<=%Bizdate2 "
-        "order by 1, 7, 8, 4, 5");
-    Fill(partnerId, begin, end, m_side.Sql(text).replace(QStringLiteral("%CashNote"), cashNote));
+        "where DisFund>0 and ClientId=%ClientId and BizDate>=%Bizdate1 and BizDate<=%Bizdate2");
+    std::vector<QVector<QVariant>> rows;
+    TQueryRows q = Database().Select(Dates(m_side.Sql(text).replace(QStringLiteral("%CashNote"), cashNote), partnerId, begin, end));
+    while (q.next()) {
+        QVector<QVariant> r(kBookCols);
+        for (int c = 0; c < kBookCols; ++c)
+            r[c] = q.value(c);
+        r[0] = VariantToDateTime(r[0]).date();
+        r[6] = VariantToDateTime(r[6]);
+        rows.push_back(std::move(r));
+    }
+    q.finish();
+    SortBookRows(rows);
+    Fill(partnerId, begin, rows);
+    LostTime = double(timer.nsecsElapsed()) / 1e6;
 }
 
 // ---- all-partner summary ---------------------------------------------------------------------------
@@ -326,17 +401,51 @@ TPartnerFundSet::TPartnerFundSet(const TPartnerSide& side, QObject* owner) : TQd
     CreateDataSet();
 }
 
+namespace {
+// Everything the summary needs in one pass over each bill table: per partner the due and
+// advance sums up to the day before the period and up to its end (as the balance calculator
+// sums them) and the period's figures (as the period calculator does). Columns:
+// 1 due before, 2 due to end, 3 advance before, 4 advance to end, 5 trade (type 1), 6 returns
+// (type 2), 7 settled, 8 other, 9 discount, 10 advance in the period. The rows read reach the
+// later of the end and the day before the begin, so that an end before the begin is answered too.
+const QString kFundSql = QStringLiteral(
+    "select m.ClientId, "
+    "sum(case when m.BizDate<%B1 then t.Sign*m.ShldFund end), sum(case when m.BizDate<=%B2 then t.Sign*m.ShldFund end), 0.0, 0.0, "
+    "sum(case when %P and m.TypeId=1 then m.ShldFund end), sum(case when %P and m.TypeId=2 then m.ShldFund end), "
+    "0.0, 0.0, 0.0, 0.0 from {Trade} m, {TradeType} t where m.TypeId=t.Id and m.BizDate<=%L group by m.ClientId "
+    "union all select m.ClientId, sum(case when m.BizDate<%B1 then -1*t.Sign*m.RecpFund end), "
+    "sum(case when m.BizDate<=%B2 then -1*t.Sign*m.RecpFund end), 0.0, 0.0, 0.0, 0.0, sum(case when %P then t.Sign*m.RecpFund end), "
+    "0.0, 0.0, 0.0 from {Trade} m, {TradeType} t where m.TypeId=t.Id and m.RecpFund>0 and m.BizDate<=%L group by m.ClientId "
+    "union all select m.ClientId, sum(case when m.BizDate<%B1 then m.Sign*m.Fund end), sum(case when m.BizDate<=%B2 then m.Sign*m.Fund end), "
+    "0.0, 0.0, 0.0, 0.0, 0.0, sum(case when %P then m.Sign*m.Fund end), 0.0, 0.0 from {Should} m where m.BizDate<=%L "
+    "group by m.ClientId "
+    "union all select m.ClientId, sum(case when m.BizDate<%B1 then -1*m.Sign*(m.{MoneyFund}+m.OtherFund+m.DisFund) end), "
+    "sum(case when m.BizDate<=%B2 then -1*m.Sign*(m.{MoneyFund}+m.OtherFund+m.DisFund) end), "
+    "sum(case when m.BizDate<%B1 then m.Sign*m.Prefund end), sum(case when m.BizDate<=%B2 then m.Sign*m.Prefund end), 0.0, 0.0, "
+    "sum(case when %P then m.Sign*(m.{MoneyFund}+m.OtherFund) end), 0.0, sum(case when %P then m.Sign*(m.DisFund) end), "
+    "sum(case when %P then m.Sign*m.Prefund end) from {Money} m where m.BizDate<=%L group by m.ClientId");
+} // namespace
+
 void TPartnerFundSet::Build(const QString& lookId, const QString& name, const QString& tel, const QDate& begin, const QDate& end)
 {
     QElapsedTimer timer;
     timer.start();
     m_ds->EmptyDataSet();
-    TPartnerPeriodCalc period(m_side);
-    period.Prepare(begin, end);
-    std::unique_ptr<TPartnerBalanceCalc> opening = m_side.MakeBalanceCalc();
-    opening->Prepare(begin.addDays(-1));
-    std::unique_ptr<TPartnerBalanceCalc> closing = m_side.MakeBalanceCalc();
-    closing->Prepare(end);
+    // One statement instead of the three of the calculators: the same sums, each table read once.
+    QHash<int, std::array<double, 10>> sums;
+    {
+        TDatabase& db = Database();
+        TQueryRows q = db.Select(m_side.Sql(kFundSql)
+                                     .replace(QStringLiteral("%P"), QStringLiteral("m.BizDate>=%B1 and m.BizDate<=%B2"))
+                                     .replace(QStringLiteral("%B1"), db.DateLiteral(begin))
+                                     .replace(QStringLiteral("%B2"), db.DateLiteral(end))
+                                     .replace(QStringLiteral("%L"), db.DateLiteral(std::max(end, begin.addDays(-1)))));
+        while (q.next()) {
+            std::array<double, 10>& a = sums[q.value(0).toInt()];
+            for (int i = 0; i < 10; ++i)
+                a[size_t(i)] += q.value(i + 1).toDouble();
+        }
+    }
 
     // The keywords are matched literally (bound as parameters), wherever they occur.
     TCustomWhere keys;
@@ -368,9 +477,15 @@ void TPartnerFundSet::Build(const QString& lookId, const QString& name, const QS
     const int n = m_ds->FieldCount();
     std::vector<QVector<QVariant>> rows;
     rows.reserve(size_t(partners.size()));
-    // Compute filters rows by partner; grouping them once keeps a summary of many partners linear.
+    const std::array<double, 10> none{};
     for (int i = 0; i < partners.size(); ++i) {
         const TPartner& p = partners[i];
+        const auto found = sums.constFind(p.Id);
+        const std::array<double, 10>& a = found == sums.constEnd() ? none : *found;
+        auto r = [](double v) { return RoundByFormat(v, 2); };
+        // Rounded as the calculators round: the due and advance totals, then their difference.
+        const double opening = r(r(a[0]) - r(a[2]));
+        const double closingBalance = r(r(a[1]) - r(a[3]));
         QVector<QVariant> row(n);
         row[PartnerIdFld->Index()] = p.Id;
         row[NameFld->Index()] = p.Name;
@@ -380,17 +495,14 @@ void TPartnerFundSet::Build(const QString& lookId, const QString& name, const QS
             row[TaxIdFld->Index()] = p.TaxId;
             row[LinkmanFld->Index()] = p.Linkman;
         }
-        period.Compute(p.Id);
-        opening->Compute(p.Id);
-        closing->Compute(p.Id);
-        row[BalanceAFld->Index()] = MoneyOrEmpty(opening->Balance);
-        row[TradeFundFld->Index()] = MoneyOrEmpty(period.TradeFund);
-        row[ReturnFundFld->Index()] = MoneyOrEmpty(period.ReturnFund);
-        row[SettledFundFld->Index()] = MoneyOrEmpty(period.SettledFund);
-        row[OtherFundFld->Index()] = MoneyOrEmpty(period.OtherFund);
-        row[AdvanceFundFld->Index()] = MoneyOrEmpty(period.AdvanceFund);
-        row[DiscountFundFld->Index()] = MoneyOrEmpty(period.DiscountFund);
-        row[BalanceFundFld->Index()] = MoneyOrEmpty(closing->Balance);
+        row[BalanceAFld->Index()] = MoneyOrEmpty(opening);
+        row[TradeFundFld->Index()] = MoneyOrEmpty(r(a[4]));
+        row[ReturnFundFld->Index()] = MoneyOrEmpty(r(a[5]));
+        row[SettledFundFld->Index()] = MoneyOrEmpty(r(a[6]));
+        row[OtherFundFld->Index()] = MoneyOrEmpty(r(a[7]));
+        row[DiscountFundFld->Index()] = MoneyOrEmpty(r(a[8]));
+        row[AdvanceFundFld->Index()] = MoneyOrEmpty(r(a[9]));
+        row[BalanceFundFld->Index()] = MoneyOrEmpty(closingBalance);
         rows.push_back(std::move(row));
         Progress(partners.size(), i + 1);
     }

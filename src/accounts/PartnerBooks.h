@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 struct TPartnerSide {
     bool IsClient;
@@ -100,9 +101,9 @@ public:
 
 protected:
     TPartnerBook(const TPartnerSide& side, bool detailed, QObject* owner);
-    // Appends the opening line and the lines of rows in order with the running balance.
-    // amountCol, kindCol, ... name the columns of the query.
-    void Fill(int partnerId, const QDate& begin, const QDate& end, const QString& sql);
+    // The opening line, then the lines (read in the detailed book's column layout, in order)
+    // with the running balance.
+    void Fill(int partnerId, const QDate& begin, const std::vector<QVector<QVariant>>& lines);
     const TPartnerSide& m_side;
     bool m_detailed;
 };

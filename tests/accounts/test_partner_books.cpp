@@ -269,6 +269,13 @@ TEST_P(BooksTest, PeriodFiguresAndSummaries)
                           set.DiscountFundFld, set.BalanceFundFld})
             EXPECT_TRUE(f->IsNull()) << f->FieldName().toStdString() << ": a partner without bills shows empty money";
 
+        // A period that ends before it begins still shows both balances as they were.
+        set.Build(QString(), QString(), QString(), D(2024, 3, 10), D(2024, 3, 5));
+        ASSERT_TRUE(ds->Locate(set.PartnerIdFld->FieldName(), 1));
+        EXPECT_EQ(set.BalanceAFld->AsFloat(), Balance(c, 1, D(2024, 3, 9)));
+        EXPECT_EQ(set.BalanceFundFld->AsFloat(), Balance(c, 1, D(2024, 3, 5)));
+        EXPECT_TRUE(set.TradeFundFld->IsNull());
+
         // Keywords narrow the list, literally.
         set.Build(QString(), c.Side->IsClient ? QStringLiteral("客户3") : QStringLiteral("供应商3"), QString(), D(2024, 3, 1), D(2024, 3, 31));
         EXPECT_EQ(ds->RecordCount(), 1);

@@ -1,0 +1,117 @@
+// The receivable books on the demo database: the summary of all clients over the whole
+// history against one plain aggregate statement summing the same bill amounts per client, and
+// the statement of the busiest client over the whole history against a plain scan of that
+// client's bills.
+#include "BenchDemo.h"
+
+#include "accounts/PartnerBooks.h"
+#include "data/Dialect.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+BenchDemo::Session& Demo()
+{
+    static BenchDemo::Session session(BenchDemo::Ensure());
+    return session;
+}
+
+QDate First() { return DemoFirstDay().addDays(-1); }
+QDate Last() { return DemoLastDay().addDays(1); }
+
+// The client with the most sales bills.
+int BusiestClient()
+{
+    static const int client =
+        Demo().db.Scalar(QStringLiteral("select ClientId from sale group by ClientId order by count(*) desc, ClientId limit 1")).toInt();
+    return client;
+}
+
+void BM_PlainClientSums(benchmark::State& state)
+{
+    Demo();
+    // Every amount the summary adds up, per client, in one statement.
+    const QString sql = QStringLiteral(
+        "select ClientId, sum(f) from (select ClientId, ShldFund-RecpFund as f from sale union all select ClientId, Fund from fn_shouldin "
+        "union all select ClientId, RecFund+OtherFund+Prefund+DisFund from receipt) x group by ClientId");
+    size_t rows = 0;
+    for (auto _ : state) {
+        std::vector<std::pair<int, double>> out;
+        TQueryRows q = Database().Select(sql);
+        while (q.next())
+            out.emplace_back(q.value(0).toInt(), q.value(1).toDouble());
+        rows = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["clients"] = double(rows);
+}
+
+void BM_FundSummary(benchmark::State& state)
+{
+    Demo();
+    int rows = 0;
+    for (auto _ : state) {
+        TShldinFundSet s;
+        s.Build(QString(), QString(), QString(), First(), Last());
+        rows = s.DataSet()->RecordCount();
+    }
+    state.counters["clients"] = rows;
+}
+
+struct PlainRow {
+    QString BizDate, BillTime, Code, Note;
+    double Fund1 = 0, Fund2 = 0;
+    int Id = 0, Kind = 0;
+};
+
+void BM_ScanClientBills(benchmark::State& state)
+{
+    Demo();
+    const QString sql = QStringLiteral(
+                            "select BizDate, BillTime, Code, [Note], ShldFund, RecpFund, Id, 1 from sale where ClientId=%1 "
+                            "union all select BizDate, BillTime, Code, [Note], Fund, 0, Id, 6 from fn_shouldin where ClientId=%1 "
+                            "union all select BizDate, BillTime, Code, [Note], RecFund+OtherFund+Prefund, DisFund, Id, 8 from receipt "
+                            "where ClientId=%1")
+                            .arg(BusiestClient());
+    size_t rows = 0;
+    for (auto _ : state) {
+        std::vector<PlainRow> out;
+        TQueryRows q = Database().Select(sql);
+        while (q.next())
+            out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                           q.value(4).toDouble(), q.value(5).toDouble(), q.value(6).toInt(), q.value(7).toInt()});
+        rows = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["client"] = BusiestClient();
+}
+
+void BM_Statement(benchmark::State& state)
+{
+    Demo();
+    int rows = 0;
+    for (auto _ : state) {
+        TShldinBook b;
+        b.Build(BusiestClient(), First(), Last());
+        rows = b.DataSet()->RecordCount();
+    }
+    state.counters["rows"] = rows;
+}
+} // namespace
+
+BENCHMARK(BM_PlainClientSums)->Unit(benchmark::kMillisecond)->Repetitions(7)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_FundSummary)->Unit(benchmark::kMillisecond)->Repetitions(7)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ScanClientBills)->Unit(benchmark::kMillisecond)->Repetitions(9)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_Statement)->Unit(benchmark::kMillisecond)->Repetitions(9)->DisplayAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
