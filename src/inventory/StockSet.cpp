@@ -8,6 +8,7 @@
 #include "data/Numbers.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -66,6 +67,12 @@ TStockWhere::TStockWhere(QObject* owner) : TCustomWhere(owner)
     EndDateFld = AddField(TFieldKind::Date, QStringLiteral("EndDate"), true, QStringLiteral("截止日期"));
     HouseIdFld = AddField(TFieldKind::Integer, QStringLiteral("HouseId"), true, QStringLiteral("仓库"));
     SortStringFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("SortString"), 250, true, QStringLiteral("排序"));
+    HouseNameLkpFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("HouseNameLkp"), 50, true, QStringLiteral("仓库"));
+    WarecataNameLkpFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("WarecataNameLkp"), 50, true, QStringLiteral("类别"));
+    SortCaptionLkpFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("SortCaptionLkp"), 250, true, QStringLiteral("排序"));
+    // A printed list names its conditions, not their ids and field names.
+    for (TField* f : {WareIdFld, WarecataCodeFld, HouseIdFld, SortStringFld})
+        f->Visible = false;
     CreateDataSet();
     Clear();
 }
@@ -128,7 +135,7 @@ void TStockSet::Calculate()
         Progress(count, i + 1);
     }
     calc.InoutSet().Clear();
-    m_ds->SetSort(m_where->SortStringFld->AsString().trimmed());
+    m_ds->SetSort(SortText(m_where->SortStringFld->AsString()));
     m_ds->Load(std::move(rows));
     if (!m_ds->IsEmpty())
         m_ds->First();
@@ -139,6 +146,42 @@ void TStockSet::HideZero(bool on)
 {
     m_ds->SetFilterText(on ? StockQtyFld->FieldName() + QStringLiteral(" <> 0") : QString());
     m_ds->SetFiltered(on);
+}
+
+QString TStockSet::SortText(const QString& sortString) const
+{
+    // The goods table's names of the list's goods columns.
+    static const QHash<QString, QString> kGoodsNames{
+        {QStringLiteral("id"), QStringLiteral("WareId")},           {QStringLiteral("lookid"), QStringLiteral("WareLookId")},
+        {QStringLiteral("code"), QStringLiteral("WareCode")},       {QStringLiteral("name"), QStringLiteral("WareName")},
+        {QStringLiteral("partno"), QStringLiteral("WarePartNo")},   {QStringLiteral("brand"), QStringLiteral("WareBrand")},
+        {QStringLiteral("package"), QStringLiteral("WarePackage")}, {QStringLiteral("unit"), QStringLiteral("WareUnit")},
+        {QStringLiteral("barcode"), QStringLiteral("WareBarCode")}, {QStringLiteral("minqty"), QStringLiteral("WareMinQty")},
+        {QStringLiteral("maxqty"), QStringLiteral("WareMaxQty")}};
+    QStringList parts;
+    QSet<int> taken;
+    for (const QString& part : sortString.split(u',', Qt::SkipEmptyParts)) {
+        QStringList words = part.simplified().split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        QString dir;
+        if (words.size() > 1 && (words.last().compare(u"ASC", Qt::CaseInsensitive) == 0 ||
+                                 words.last().compare(u"DESC", Qt::CaseInsensitive) == 0))
+            dir = words.takeLast().toUpper();
+        QString name = words.join(u' ');
+        if (name.startsWith(u'[') && name.endsWith(u']'))
+            name = name.mid(1, name.size() - 2);
+        if (name.startsWith(QStringLiteral("w."), Qt::CaseInsensitive))
+            name = name.mid(2);
+        if (name.startsWith(u'[') && name.endsWith(u']'))
+            name = name.mid(1, name.size() - 2);
+        const TField* f = m_ds->FindField(kGoodsNames.value(name.toLower(), name));
+        if (!f || f->Calculated || taken.contains(f->Index()))
+            continue;
+        taken.insert(f->Index());
+        parts << (dir.isEmpty() ? f->FieldName() : f->FieldName() + u' ' + dir);
+    }
+    return parts.join(u',');
 }
 
 // ---- TWareCalc_ -------------------------------------------------------------------------------

@@ -34,6 +34,10 @@ public:
     TField* EndDateFld;
     TField* HouseIdFld;
     TField* SortStringFld;
+    // What a printed list shows of its conditions (the window fills them beside the ids).
+    TField* HouseNameLkpFld;
+    TField* WarecataNameLkpFld;
+    TField* SortCaptionLkpFld;
 };
 
 class TStockSet : public TQdClientDataSet {
@@ -46,6 +50,10 @@ public:
     void Calculate();
     // Hides the rows whose stock is exactly 0 (negative rows stay).
     void HideZero(bool on);
+    // The rows' sort for a sort string: names of the goods columns as the list calls them
+    // (WareCode) or as the goods table does (Code), each optionally followed by ASC or DESC.
+    // Other names are left out, so a stored sort that no longer fits never stops the list.
+    QString SortText(const QString& sortString) const;
     // Seconds the last Calculate took.
     double ElapsedSeconds() const { return LostTime / 1000.0; }
 

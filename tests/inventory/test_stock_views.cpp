@@ -124,6 +124,37 @@ TEST_P(StockViewTest, StockListOfAWarehouseAtADate)
         EXPECT_EQ(ds->ValueAt(r, s.StockQtyFld->Index()).toDouble(), 0);
 }
 
+TEST_P(StockViewTest, StockListSortTakesBothNamesAndLeavesOutStrangers)
+{
+    // Stored sorts come from the sort window (the list's names), older programs (the goods
+    // table's names) or damaged settings.
+    TStockSet s;
+    const struct {
+        QString Stored;
+        QString Sort;
+    } cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("WareCode DESC"), QStringLiteral("WareCode DESC")},
+        {QStringLiteral("Code desc, Name"), QStringLiteral("WareCode DESC,WareName")},
+        {QStringLiteral("w.PartNo ASC"), QStringLiteral("WarePartNo ASC")},
+        {QStringLiteral("[Unit],barcode"), QStringLiteral("WareUnit,WareBarCode")},
+        {QStringLiteral("Nonsense DESC, WareId"), QStringLiteral("WareId")},
+        {QStringLiteral("WareCode, Code DESC"), QStringLiteral("WareCode")},
+        {QStringLiteral("StockQty DESC"), QStringLiteral("StockQty DESC")},
+        {QStringLiteral("';drop table ware;--"), QString()},
+        {QStringLiteral(",, DESC ,"), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(s.SortText(c.Stored), c.Sort) << c.Stored.toStdString();
+
+    Buy(D(2024, 1, 2), 1, {{1, 1, 1}, {2, 2, 1}});
+    s.Where()->HouseIdFld->SetValue(1);
+    s.Where()->SortStringFld->SetValue(QStringLiteral("Nonsense, Code DESC"));
+    s.Calculate();
+    ASSERT_EQ(s.DataSet()->RecordCount(), 4);
+    EXPECT_EQ(s.WareCodeFld->AsString(), QStringLiteral("W4"));
+}
+
 TEST_P(StockViewTest, WarningsJudgeAllWarehousesTogether)
 {
     AddWare(5, 1, 5, 0);   // lower limit 5
