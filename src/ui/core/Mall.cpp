@@ -14,6 +14,8 @@
 #include "inventory/CarrierFrm.h"
 #include "inventory/StockBookFrm.h"
 #include "inventory/StockIoSumsFrm.h"
+#include "inventory/StockListFrm.h"
+#include "inventory/StockWarningFrm.h"
 #include "inventory/WarePropFrm.h"
 #include "purchase/BuyBillFrm.h"
 #include "purchase/BuyReportsFrm.h"
@@ -151,7 +153,7 @@ bool Tmall::OpenRegulateBill(QWidget*, int)
 void Tmall::ShowStockList()
 {
     CheckRight(34);
-    NotAvailable(QStringLiteral("库存报表"));
+    OpenStockList();
 }
 
 bool Tmall::OpenShldinBill(QWidget* owner, int billId) { return OpenShldinBillFrm(owner, billId); }
@@ -214,7 +216,7 @@ void Tmall::ShowStockCarry()
 void Tmall::ShowStockWarning()
 {
     CheckRight(35);
-    NotAvailable(QStringLiteral("库存报警表"));
+    OpenStockWarning();
 }
 
 void Tmall::ShowStockIoSums()

@@ -10,6 +10,7 @@
 #include "core/LinkFrm.h"
 #include "core/Links.h"
 #include "core/MainFrm.h"
+#include "core/Mall.h"
 #include "core/Operator.h"
 
 #include <QAbstractButton>
@@ -238,12 +239,36 @@ TEST_P(MainWindowTest, RefusedRightShowsItsNumberAndOpensNothing)
 
 TEST_P(MainWindowTest, FunctionsOfLaterReleasesSaySoForAnOperatorWithTheRight)
 {
-    TTestMainFrm w;
-    w.LoadLayout();
-    w.Action(QStringLiteral("StockReportAction1"))->trigger();
+    struct TOpenMall : Tmall {
+        using Tmall::NotAvailable;
+    } mall;
+    mall.NotAvailable(QStringLiteral("库存报表"));
     ASSERT_EQ(prompter.All.size(), 1);
     EXPECT_EQ(prompter.All[0].Text, QStringLiteral("\r\n“库存报表”功能在本版本中还没有提供.\t"));
+}
 
+TEST_P(MainWindowTest, StockListAndWarningOpenFromTheMenuAndTheDesktop)
+{
+    TTestMainFrm w;
+    w.LoadLayout();
+    auto opened = [](const char* cls) {
+        QWidget* found = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->inherits(cls) && t->isVisible())
+                found = t;
+        return found;
+    };
+    ItemOf(MenuTitled(w, QStringLiteral("仓库(&H)")), QStringLiteral("库存报表"))->trigger();
+    QWidget* list = opened("TStockListFrm");
+    ASSERT_NE(list, nullptr);
+    delete list;
+    TDeskIcon* icon = w.Desk()->IconOf(QStringLiteral("StockWarningAction1"));
+    ASSERT_NE(icon, nullptr);
+    SendMouse(icon, QEvent::MouseButtonDblClick, icon->rect().center(), Qt::LeftButton, Qt::LeftButton);
+    QWidget* warning = opened("TStockWarningFrm");
+    ASSERT_NE(warning, nullptr);
+    delete warning;
+    EXPECT_TRUE(prompter.All.isEmpty()) << prompter.Last().toStdString();
 }
 
 TEST_P(MainWindowTest, DataSafetyItemsOpenTheirWindows)

@@ -8,6 +8,7 @@
 #include "inventory/StockCheck.h"
 #include "purchase/BuyBill.h"
 #include "sales/SaleBill.h"
+#include "ui/inventory/WarePropFrm.h"
 #include "ui/masterdata/WarePickerFrm.h"
 #include "ui/reports/QdDBGrid.h"
 #include "ui/sales/SaleBillFrm.h"
@@ -248,6 +249,17 @@ TEST_P(SaleBillWindow, GridMenuAndTheSalesPriceHistory)
         if (a->text() == QStringLiteral("查看收款过程..."))
             a->trigger();
     EXPECT_TRUE(prompter.Last().contains(QStringLiteral("收款过程")));
+
+    // 库存信息: the goods stock window of the line's goods item over every warehouse.
+    QVector<QPair<int, int>> shown;
+    auto savedProp = WarePropRunner();
+    WarePropRunner() = [&](TWarePropFrm& w) { shown.append({w.Ware().Id, w.HouseId()}); };
+    for (QAction* a : f->Grid()->PopupMenuQd()->actions())
+        if (a->text() == QStringLiteral("库存信息"))
+            a->trigger();
+    WarePropRunner() = savedProp;
+    EXPECT_EQ(shown, (QVector<QPair<int, int>>{{f->CurrentWareId(), 0}}));
+    EXPECT_GT(f->CurrentWareId(), 0);
 }
 
 TEST_P(SaleBillWindow, Screenshot)
