@@ -9,9 +9,9 @@
 
 namespace FnKinds {
 const TFnBillKind Income{{QStringLiteral("fn_income"), QString(), QString(), BillPrefix::Income, 59},
-                         QStringLiteral("fn_income_item"), 26, false};
+                         QStringLiteral("fn_income_item"), 26};
 const TFnBillKind Outlay{{QStringLiteral("fn_outlay"), QString(), QString(), BillPrefix::Outlay, 60},
-                         QStringLiteral("fn_outlay_item"), 27, true};
+                         QStringLiteral("fn_outlay_item"), 27};
 } // namespace FnKinds
 
 namespace {
@@ -172,24 +172,24 @@ TFnBillWhere::TFnBillWhere(bool full, QObject* owner) : TCustomWhere(owner)
 }
 
 namespace {
-TConditionText FnConditions(const TFnBillWhere* w, bool endExclusive)
+// A period and an amount range include both their ends, in every list: an expense of the end
+// date belongs to the period the operator asked for.
+TConditionText FnConditions(const TFnBillWhere* w)
 {
     TConditionText t;
     t.NullableId(w->BillIdFld, QStringLiteral("m.Id=%1"));
     if (w->CodeFld)
         t.Contains(w->CodeFld, {QStringLiteral("m.Code")});
     t.DateFrom(w->BizDate1Fld, QStringLiteral("m.BizDate"));
-    if (!w->BizDate2Fld->IsNull() && w->BizDate2Fld->AsDate().isValid()) {
-        const QString lit = Database().DateLiteral(w->BizDate2Fld->AsDate());
-        t.Add((endExclusive ? QStringLiteral("m.BizDate < ") : QStringLiteral("m.BizDate <= ")) + lit);
-    }
+    if (!w->BizDate2Fld->IsNull() && w->BizDate2Fld->AsDate().isValid())
+        t.Add(QStringLiteral("m.BizDate <= ") + Database().DateLiteral(w->BizDate2Fld->AsDate()));
     if (w->ItemIdFld) {
         t.Id(w->ItemIdFld, QStringLiteral("m.ItemId=%1"));
         t.Id(w->BankIdFld, QStringLiteral("m.BankId=%1"));
         if (!w->Fund1Fld->IsNull())
             t.Add(QStringLiteral("m.Fund >= ") + QString::number(w->Fund1Fld->AsFloat(), 'f', 4));
         if (!w->Fund2Fld->IsNull())
-            t.Add(QStringLiteral("m.Fund < ") + QString::number(w->Fund2Fld->AsFloat(), 'f', 4));
+            t.Add(QStringLiteral("m.Fund <= ") + QString::number(w->Fund2Fld->AsFloat(), 'f', 4));
         t.Id(w->ClientIdFld, QStringLiteral("m.ClientId=%1"));
         t.Id(w->HandmanIdFld, QStringLiteral("m.HandmanId=%1"));
     }
@@ -227,12 +227,12 @@ TFnBillSet::TFnBillSet(const TFnBillKind& kind, TFnBillWhere* where, QObject* ow
         f->DisplayWidth = w;
 }
 
-QString TFnBillSet::ConditionText() const { return FnConditions(m_where, m_kind.EndExclusive).Value(); }
+QString TFnBillSet::ConditionText() const { return FnConditions(m_where).Value(); }
 
 int TFnBillSet::OpenWhere()
 {
     m_where->PostEdits();
-    const TConditionText t = FnConditions(m_where, m_kind.EndExclusive);
+    const TConditionText t = FnConditions(m_where);
     return Open(FnSelect(m_kind) + TCustomWhere::MakeWhere(t.Value()) + QStringLiteral(" order by m.BizDate, m.Id"), t.Params());
 }
 
@@ -416,7 +416,7 @@ int TBnkTransferSet::OpenWhere()
     t.NullableId(m_where->BillIdFld, QStringLiteral("m.Id=%1"));
     t.DateFrom(m_where->BizDate1Fld, QStringLiteral("m.BizDate"));
     if (!m_where->BizDate2Fld->IsNull() && m_where->BizDate2Fld->AsDate().isValid())
-        t.Add(QStringLiteral("m.BizDate < ") + Database().DateLiteral(m_where->BizDate2Fld->AsDate()));
+        t.Add(QStringLiteral("m.BizDate <= ") + Database().DateLiteral(m_where->BizDate2Fld->AsDate()));
     return Open(kTransferSelect + TCustomWhere::MakeWhere(t.Value()) + QStringLiteral(" order by m.BizDate, m.Id"), t.Params());
 }
 

@@ -15,7 +15,6 @@ struct TFnBillKind {
     TBillTables Tables;  // Master "fn_income", Prefix "SL", CheckRight 59
     QString ItemTable;   // "fn_income_item"
     int NewRight;        // 26 income, 27 expense
-    bool EndExclusive;   // the list's end date: income includes it, expense excludes it
 };
 
 namespace FnKinds {

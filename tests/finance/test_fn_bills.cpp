@@ -166,7 +166,7 @@ TEST_P(FnBillTest, ApprovalNeedsTheKindsRight)
     }
 }
 
-TEST_P(FnBillTest, ListEndDateIncludedForIncomeExcludedForExpense)
+TEST_P(FnBillTest, ListPeriodIncludesItsEndDate)
 {
     QString msg;
     for (int day : {1, 2, 3}) {
@@ -176,7 +176,8 @@ TEST_P(FnBillTest, ListEndDateIncludedForIncomeExcludedForExpense)
     TIncomeSet income;
     TOutlaySet outlay;
     EXPECT_EQ(income.Search(D(2024, 6, 2), D(2024, 6, 3)), 2) << "income: bills of the end date are listed";
-    EXPECT_EQ(outlay.Search(D(2024, 6, 2), D(2024, 6, 3)), 1) << "expense: bills of the end date are not";
+    EXPECT_EQ(outlay.Search(D(2024, 6, 2), D(2024, 6, 3)), 2) << "expense: so are they";
+    EXPECT_EQ(outlay.Search(D(2024, 6, 3), D(2024, 6, 3)), 1) << "a one-day period";
     EXPECT_EQ(outlay.Search(QDate(), QDate()), 3);
     EXPECT_EQ(income.Search(D(2024, 6, 3), QDate()), 1);
 }
@@ -203,7 +204,7 @@ TEST_P(FnBillTest, ExpenseListConditions)
         {"client", [&] { w->ClientIdFld->SetValue(1); }, 2},
         {"handman", [&] { w->HandmanIdFld->SetValue(2); }, 2},
         {"amount from, inclusive", [&] { w->Fund1Fld->SetValue(200.0); }, 3},
-        {"amount below, exclusive", [&] { w->Fund2Fld->SetValue(300.0); }, 2},
+        {"amount up to, inclusive", [&] { w->Fund2Fld->SetValue(300.0); }, 3},
         {"amount range", [&] { w->Fund1Fld->SetValue(150.0); w->Fund2Fld->SetValue(350.0); }, 2},
         {"code taken literally", [&] { w->CodeFld->SetValue(QStringLiteral("%' or 1=1 --")); }, 0},
         {"code part", [&] { w->CodeFld->SetValue(QStringLiteral("0002")); }, 1},
@@ -222,7 +223,7 @@ TEST_P(FnBillTest, ExpenseListConditions)
     EXPECT_FALSE(set.FundCnCalcFld->AsString().isEmpty());
 }
 
-TEST_P(FnBillTest, TransferSavesBothAmountsAndListsWithoutTheEndDate)
+TEST_P(FnBillTest, TransferSavesBothAmountsAndListsThroughTheEndDate)
 {
     struct {
         const char* name;
@@ -258,7 +259,7 @@ TEST_P(FnBillTest, TransferSavesBothAmountsAndListsWithoutTheEndDate)
         EXPECT_EQ(l.InName, QStringLiteral("工行"));
     }
     TBnkTransferSet set;
-    EXPECT_EQ(set.Search(D(2024, 8, 1), D(2024, 8, 3)), 2) << "the end date is excluded";
+    EXPECT_EQ(set.Search(D(2024, 8, 1), D(2024, 8, 2)), 2) << "the end date is included";
     EXPECT_EQ(set.Search(QDate(), QDate()), 3);
     set.DataSet()->First();
     EXPECT_EQ(set.AsData().OutName, QStringLiteral("现金"));
