@@ -100,6 +100,20 @@ void BM_CheckQuantitiesDemoDatabase(benchmark::State& state)
         benchmark::DoNotOptimize(TCostCalc::NetQuantities(1, QDate::currentDate(), wares));
 }
 
+// The same with other goods each time, as the saves have: pages not read before.
+void BM_CheckQuantitiesDemoDatabaseChangingGoods(benchmark::State& state)
+{
+    BenchDemo::Session session(DemoCopy());
+    int round = 0;
+    for (auto _ : state) {
+        QVector<int> wares;
+        for (int i = 1; i <= 20; ++i)
+            wares.append((i * 997 + round * 7) % 20000 + 1);
+        ++round;
+        benchmark::DoNotOptimize(TCostCalc::NetQuantities(1, QDate::currentDate(), wares));
+    }
+}
+
 void BM_NewBillCodeDemoDatabase(benchmark::State& state)
 {
     BenchDemo::Session session(DemoCopy());
@@ -109,6 +123,7 @@ void BM_NewBillCodeDemoDatabase(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_CheckQuantitiesDemoDatabase)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_CheckQuantitiesDemoDatabaseChangingGoods)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_NewBillCodeDemoDatabase)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SaveSaleEmptyDatabase)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SaveSaleDemoDatabase)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);

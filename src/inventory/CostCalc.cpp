@@ -281,8 +281,8 @@ namespace {
 enum class TDrive { House, Lines, Bills };
 
 // The five movement branches of one warehouse; `where` narrows every branch (dates, goods).
-// `net` reads only the goods item and the signed quantity.
-QString MovesSql(int houseId, const QString& where, bool withCodes, TDrive drive, bool net = false)
+// `net` sums the signed quantity of each goods item within the branch.
+QStringList MovesBranches(int houseId, const QString& where, bool withCodes, TDrive drive, bool net)
 {
     const QString code = withCodes ? QStringLiteral(", m.Code") : QString();
     const QString h = QString::number(houseId);
@@ -317,7 +317,7 @@ QString MovesSql(int houseId, const QString& where, bool withCodes, TDrive drive
     for (const Branch& b : branches) {
         QString columns;
         if (net)
-            columns = first ? QStringLiteral("d.WareId as WareId, %1 as Qty").arg(b.Qty) : QStringLiteral("d.WareId, %1").arg(b.Qty);
+            columns = QStringLiteral("d.WareId, sum(%1)").arg(b.Qty);
         else if (first)
             columns = QStringLiteral("%1 as Ord, %2 as Qty, d.Price, d.Fund, d.WareId, m.BizDate, m.%3 as HouseId, %4 as IsSale, %5 as Cost, "
                                      "d.dlId, m.Id as BillId, %6 as BillType, %7 as TypeId%8")
@@ -331,11 +331,16 @@ QString MovesSql(int houseId, const QString& where, bool withCodes, TDrive drive
         sql += QStringLiteral(" where %1m.%2=%3 and d.MastId=m.Id").arg(plus, b.House, h);
         if (!b.Type.isEmpty())
             sql += QStringLiteral(" and m.TypeId=t.Id");
-        parts << sql + where;
+        parts << sql + where + (net ? QStringLiteral(" group by d.WareId") : QString());
         first = false;
     }
+    return parts;
+}
+
+QString MovesSql(int houseId, const QString& where, bool withCodes, TDrive drive)
+{
     // No row cap: every movement counts.
-    return parts.join(QStringLiteral(" union all "));
+    return MovesBranches(houseId, where, withCodes, drive, false).join(QStringLiteral(" union all "));
 }
 
 // A few goods items after a carry point: start from their lines when they have fewer lines in
@@ -437,12 +442,16 @@ QHash<int, double> TCostCalc::NetQuantities(int houseId, const QDate& endDate, c
         where += QStringLiteral(" and m.BizDate>") + db.DateLiteral(carry.EndDate);
     const QString wareWhere = WareWhere(QStringLiteral("d.WareId"), wareIds);
     where += wareWhere;
-    QString sql = MovesSql(houseId, where, false, NarrowedDrive(carry, wareWhere), true);
+    // One statement a branch: SQLite runs the five small grouped statements in half the time of
+    // their union, and a save pays for this on every bill.
+    QStringList parts = MovesBranches(houseId, where, false, NarrowedDrive(carry, wareWhere), true);
     if (carry.Found)
-        sql += QStringLiteral(" union all ") + CarriedSql(houseId, carry.CarryId, wareIds, QStringLiteral("WareId, Qty"));
-    TQueryRows q = db.Select(QStringLiteral("select WareId, sum(Qty) from (%1) x group by WareId").arg(sql));
-    while (q.next())
-        out.insert(q.value(0).toInt(), q.value(1).toDouble());
+        parts << CarriedSql(houseId, carry.CarryId, wareIds, QStringLiteral("WareId, sum(Qty)")) + QStringLiteral(" group by WareId");
+    for (const QString& sql : parts) {
+        TQueryRows q = db.Select(sql);
+        while (q.next())
+            out[q.value(0).toInt()] += q.value(1).toDouble();
+    }
     return out;
 }
 
