@@ -6,6 +6,9 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 // Carrying forward writes a cost for most sales lines and a layer for every goods item of every
 // warehouse: hundreds of thousands of rows. One statement per row costs a round trip each on a
@@ -17,23 +20,28 @@ QString Number(double v) { return QString::number(v, 'g', 17); }
 
 class TCostWriter {
 public:
-    void Add(int dlId, double cost)
-    {
-        m_rows << QStringLiteral("(%1,%2)").arg(dlId).arg(Number(cost));
-        if (m_rows.size() >= kBatchRows)
-            Flush();
-    }
+    void Add(int dlId, double cost) { m_costs.push_back({dlId, cost}); }
+    // Writes the costs gathered so far in the order of the lines' keys: the replay finds them
+    // goods item by goods item, scattered over the whole table, and a server that updates them
+    // in that order reads and rewrites each page of the line table (and of its indexes) many
+    // times over; in key order it passes each page once.
     void Flush()
     {
-        if (m_rows.isEmpty())
-            return;
-        BillExec(QStringLiteral("update saledl set Cost=v.column2 from (values %1) as v where saledl.dlId=v.column1")
-                     .arg(m_rows.join(u',')));
-        m_rows.clear();
+        std::sort(m_costs.begin(), m_costs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QStringList rows;
+        for (size_t i = 0; i < m_costs.size(); ++i) {
+            rows << QStringLiteral("(%1,%2)").arg(m_costs[i].first).arg(Number(m_costs[i].second));
+            if (rows.size() >= kBatchRows || i + 1 == m_costs.size()) {
+                BillExec(QStringLiteral("update saledl set Cost=v.column2 from (values %1) as v where saledl.dlId=v.column1")
+                             .arg(rows.join(u',')));
+                rows.clear();
+            }
+        }
+        m_costs.clear();
     }
 
 private:
-    QStringList m_rows;
+    std::vector<std::pair<int, double>> m_costs;
 };
 
 class TLayerWriter {

@@ -155,6 +155,25 @@ TEST_P(CarryTest, CostsAndLayersBeyondOneWrittenBatch)
     EXPECT_EQ(Rows(QStringLiteral("select Price from carrystock where WareId=90 order by LayerNo desc limit 1")), 1203);
 }
 
+TEST_P(CarryTest, EachSalesLineGetsItsOwnCostWhateverTheWritingOrder)
+{
+    // Two goods items sold in turn on long bills of two warehouses: the replay finds the costs
+    // goods item by goods item, the writer puts them in key order over several statements.
+    AddWare(91, 1);
+    AddWare(92, 2);
+    for (int house : {1, 2}) {
+        Buy(D(2024, 1, 2), house, {{91, 1000, 2.0 + house}, {92, 1000, 6.0 + house}});
+        QVector<TLine> sales;
+        for (int i = 0; i < 350; ++i)
+            sales.append({i % 2 ? 92 : 91, 1, 50});
+        Sell(D(2024, 1, 10), house, sales);
+    }
+    TStockCarrier().CarryForward(D(2024, 1, 31));
+    const QString right = QStringLiteral("select count(*) from saledl d, sale m where d.MastId=m.Id and d.Cost=m.HouseId+%1");
+    EXPECT_EQ(Rows(right.arg(QStringLiteral("case d.WareId when 91 then 2 else 6 end"))), 700);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from saledl where Cost is null or Cost=0")), 0);
+}
+
 TEST_P(CarryTest, PurchaseOnTheCarryDateNeedsTheCarryUndone)
 {
     Buy(D(2024, 1, 5), 1, {{3, 5, 10}});
