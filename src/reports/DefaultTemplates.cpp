@@ -190,9 +190,11 @@ TBillLayout BillLayout(int group)
         b.Amount = QStringLiteral("d0.ShldFund1");
         break;
     case 3:
-        b.Header = {code, date, handman, {QStringLiteral("调出仓库"), QStringLiteral("d0.OutName")}, {QStringLiteral("调入仓库"), QStringLiteral("d0.InName")}, note};
+        b.Header = {code, date, handman, {QStringLiteral("调出仓库"), QStringLiteral("d0.OutHouseName")},
+                    {QStringLiteral("调入仓库"), QStringLiteral("d0.InHouseName")}, note};
         b.Lines = QStringLiteral("WareCode;WareName;WarePartNo;WareUnit;Color;Size;Qty;Price;Fund;dlNote");
-        b.Amount = QStringLiteral("d0.WareFund");
+        // The header's WareFund stays empty: the amount is that of the lines.
+        b.Amount = QStringLiteral("Sum(d1.Fund)");
         break;
     case 4:
         b.Header = {code, date, {QStringLiteral("仓库"), QStringLiteral("d0.HouseName")}, handman, note};

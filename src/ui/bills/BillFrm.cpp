@@ -457,7 +457,7 @@ QString TBillFrm::LineErrors()
         return QStringLiteral("\r\n明细不能为空,至少需要添加一条记录");
     const int qty = ds->FieldByName(QStringLiteral("Qty"))->Index();
     const int ware = ds->FieldByName(QStringLiteral("WareId"))->Index();
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; m_info.QtyMustBePositive && i < n; ++i) {
         const QVariant q = ds->ValueAt(i, qty);
         if (q.isNull() || q.toDouble() <= 0)
             text += QStringLiteral("\r\n明细第 %1 行数量必须大于0").arg(i + 1);
@@ -590,7 +590,7 @@ void TBillFrm::AddLine()
             RunGuarded([&] { AddWareLine(w); });
             activateWindow();
             if (m_lines && !m_lines->IsEmpty())
-                m_grid->EditCell(m_lines->RecNo(), QStringLiteral("Qty"));
+                m_grid->EditCell(m_lines->RecNo(), m_info.FirstLineField);
             return false;
         };
     }
@@ -622,7 +622,7 @@ void TBillFrm::AddWareLine(const RWare& ware)
     m_lines->Append();
     FillWareLine(ware);
     m_lines->Post();
-    m_grid->EditCell(m_lines->RecNo(), QStringLiteral("Qty"));
+    m_grid->EditCell(m_lines->RecNo(), m_info.FirstLineField);
 }
 
 void TBillFrm::DeleteLine()

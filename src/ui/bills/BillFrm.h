@@ -92,6 +92,8 @@ struct TBillWindowInfo {
     int BillKind = 0;   // BillKind:: code, for the finder
     int NewRight = 0;   // right for 新建 and 复制
     int GridNo = 0;     // the line grid's layout number (0: no line grid)
+    QString FirstLineField = QStringLiteral("Qty"); // where the cursor goes on a new line
+    bool QtyMustBePositive = true; // a count's differences may be 0 or below
 };
 
 // The three answers of the close question (Yes/No/Cancel).

@@ -34,6 +34,8 @@ QString TTradeConditionBoxes::DefaultLabel(TCondBox kind) const
         return m_side.PartnerLabel;
     case TCondBox::House:
         return QStringLiteral("仓库");
+    case TCondBox::House2:
+        return QStringLiteral("调入仓");
     case TCondBox::Man:
         return m_side.ManLabel;
     case TCondBox::Type:
@@ -91,6 +93,7 @@ QWidget* TTradeConditionBoxes::Make(TCondBox kind)
     case TCondBox::Ware:
         return new TqdRecordEdit(THolderKind::Ware, m_parent);
     case TCondBox::House:
+    case TCondBox::House2:
         return new TqdRecordCombo(TChoiceKind::House, m_parent);
     case TCondBox::Man:
         return new TqdRecordCombo(TChoiceKind::Employee, m_parent);
@@ -271,18 +274,17 @@ TTradeFinderFrm::TTradeFinderFrm(const QString& name, const QString& caption, co
     auto* top = new QHBoxLayout;
     auto* conditions = new QGridLayout;
     m_boxes = new TTradeConditionBoxes(side, this);
-    m_boxes->Build(conditions,
-                   {{TCondBox::Partner, {}},
-                    {TCondBox::House, {}},
-                    {TCondBox::Dates, {}},
-                    {TCondBox::WareCode, {}},
-                    {TCondBox::WareLookId, {}},
-                    {TCondBox::WareName, QStringLiteral("品名")},
-                    {TCondBox::BillCode, {}},
-                    {TCondBox::Man, {}},
-                    {TCondBox::Type, {}},
-                    {TCondBox::Note, {}}},
-                   3);
+    const QList<TCondBoxDef> tradeBoxes{{TCondBox::Partner, {}},
+                                        {TCondBox::House, {}},
+                                        {TCondBox::Dates, {}},
+                                        {TCondBox::WareCode, {}},
+                                        {TCondBox::WareLookId, {}},
+                                        {TCondBox::WareName, QStringLiteral("品名")},
+                                        {TCondBox::BillCode, {}},
+                                        {TCondBox::Man, {}},
+                                        {TCondBox::Type, {}},
+                                        {TCondBox::Note, {}}};
+    m_boxes->Build(conditions, m_list.Boxes.isEmpty() ? tradeBoxes : m_list.Boxes, 3);
     top->addLayout(conditions, 1);
     auto* buttons = new QVBoxLayout;
     m_search = new QPushButton(QStringLiteral("查询"), this);
@@ -318,7 +320,10 @@ TDataSet* TTradeFinderFrm::List() const { return m_list.Set->DataSet(); }
 
 int TTradeFinderFrm::Search()
 {
-    m_boxes->Fill(*m_list.Condition);
+    if (m_list.Fill)
+        m_list.Fill(*m_boxes);
+    else
+        m_boxes->Fill(*m_list.Condition);
     return m_list.Open();
 }
 

@@ -40,6 +40,7 @@ enum class TCondBox {
     EndDate,   // an end date box of its own ("截止日期")
     Partner,   // supplier or client, record edit with picker
     House,
+    House2,    // a second warehouse (the receiving one of a transfer)
     Man,       // buyer or salesman
     Type,      // bill type
     District,  // the client's district (sales)
@@ -99,12 +100,15 @@ private:
 // at widths that fit the usual contents (a saved layout still decides).
 void TidyColumnWidths(TDataSet* ds);
 
-// The bill list a finder shows: the side's list set, its condition and Id field.
+// The bill list a finder shows: the side's list set, its condition and Id field. Bills whose
+// condition is no TTradeCondition name their own boxes and how the boxes fill the condition.
 struct TFinderList {
     TQuerySet* Set = nullptr;
     TTradeCondition* Condition = nullptr;
     TField* IdField = nullptr;
     std::function<int()> Open;
+    QList<TCondBoxDef> Boxes; // empty: the purchase and sales finder's boxes
+    std::function<void(const TTradeConditionBoxes& boxes)> Fill;
 };
 
 class TTradeFinderFrm;

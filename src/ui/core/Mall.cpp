@@ -12,6 +12,8 @@
 #include "accounts/PartnerBookFrms.h"
 #include "accounts/ShldBillFrm.h"
 #include "inventory/CarrierFrm.h"
+#include "inventory/MoveBillFrm.h"
+#include "inventory/RegulateBillFrm.h"
 #include "inventory/StockBookFrm.h"
 #include "inventory/StockIoSumsFrm.h"
 #include "inventory/StockListFrm.h"
@@ -138,16 +140,16 @@ bool Tmall::OpenSaleBill(QWidget* owner, int billId)
     return OpenSaleBillFrm(owner, billId);
 }
 
-bool Tmall::OpenMoveBill(QWidget*, int)
+bool Tmall::OpenMoveBill(QWidget* owner, int billId)
 {
-    NotAvailable(QStringLiteral("调拨"));
-    return false;
+    // The window asks for right 18 itself when a bill is made or copied.
+    return OpenMoveBillFrm(owner, billId);
 }
 
-bool Tmall::OpenRegulateBill(QWidget*, int)
+bool Tmall::OpenRegulateBill(QWidget* owner, int billId)
 {
-    NotAvailable(QStringLiteral("盘点"));
-    return false;
+    // The window asks for right 19 itself when a bill is made or copied.
+    return OpenRegulateBillFrm(owner, billId);
 }
 
 void Tmall::ShowStockList()
