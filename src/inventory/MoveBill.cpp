@@ -135,7 +135,8 @@ TMovedlSet::TMovedlSet(QObject* owner) : TStoredDlSet(owner)
     FundFld = AddField(TFieldKind::Float, QStringLiteral("Fund"), true, QStringLiteral("金额"));
     FundFld->DisplayFormat = QStringLiteral("0.00");
     FundFld->ReadOnly = true;
-    dlNoteFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("dlNote"), 250, true, QStringLiteral("备注"));
+    // As long as movedl.dlNote holds: a longer note would fail the save on PostgreSQL.
+    dlNoteFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("dlNote"), 50, true, QStringLiteral("备注"));
     SizeKeyFld = AddField(TFieldKind::Integer, QStringLiteral("SizeKey"), false, QStringLiteral("SizeKey"));
     CreateDataSet();
     m_ds->BeforePost = [this](TDataSet&) { FundFld->SetValue(RoundMoney(QtyFld->AsFloat() * PriceFld->AsFloat())); };

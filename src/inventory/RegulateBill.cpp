@@ -181,7 +181,7 @@ void TRegulatedlSet::Recalculate()
     // The whole history up to the bill date, re-read at every post.
     const int wareId = Ware.WareId->AsInteger();
     if (HouseId > 0 && wareId > 0) {
-        m_qty->LoadQty(wareId, BizDate);
+        m_qty->LoadQty(wareId, BizDate, BillId);
         BookQtyFld->SetValue(m_qty->QtyOf(HouseId, ColorFld->AsString(), SizeFld->AsString()));
     }
     double qty = ReguQtyFld->AsFloat() - BookQtyFld->AsFloat();

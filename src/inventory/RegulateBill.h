@@ -83,6 +83,9 @@ public:
     // current); without a warehouse the book quantity is not recomputed.
     int HouseId = 0;
     QDate BizDate;
+    // The stored count these lines belong to (0 for a new one): its own saved differences are
+    // no part of the book, or posting a line again would count the difference twice.
+    int BillId = 0;
 
     TField* BookQtyFld;
     TField* ReguQtyFld;

@@ -10,7 +10,7 @@ TWareQtyCalc::TWareQtyCalc(QObject* owner) : TQdClientDataSet(owner), m_sums(new
     CreateDataSet();
 }
 
-void TWareQtyCalc::LoadQty(int wareId, const QDate& date)
+void TWareQtyCalc::LoadQty(int wareId, const QDate& date, int exceptCount)
 {
     QString sql = QStringLiteral(
         "select m.HouseId, d.Color, d.[Size], sum(t.Sign*d.Qty) as Qty from buy m, buydl d, buytype t where m.Id=d.MastId and "
@@ -22,8 +22,9 @@ void TWareQtyCalc::LoadQty(int wareId, const QDate& date)
         "union all select m.OutId, d.Color, d.[Size], -1*sum(d.Qty) from move m, movedl d where m.Id=d.MastId and d.WareId=%w and "
         "m.BizDate<=%s group by m.OutId, d.Color, d.[Size] "
         "union all select m.HouseId, d.Color, d.[Size], sum(d.Qty) from regulate m, regulatedl d where m.Id=d.MastId and d.WareId=%w and "
-        "m.BizDate<=%s group by m.HouseId, d.Color, d.[Size]");
+        "m.BizDate<=%s%x group by m.HouseId, d.Color, d.[Size]");
     sql.replace(QStringLiteral("%w"), QString::number(wareId));
+    sql.replace(QStringLiteral("%x"), exceptCount > 0 ? QStringLiteral(" and m.Id<>%1").arg(exceptCount) : QString());
     if (date.isValid())
         sql.replace(QStringLiteral("%s"), Database().DateLiteral(date));
     else

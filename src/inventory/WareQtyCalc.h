@@ -10,8 +10,9 @@ class TWareQtyCalc : public TQdClientDataSet {
 public:
     explicit TWareQtyCalc(QObject* owner = nullptr);
 
-    // Reads the sums of the goods item up to and including date (an invalid date: all dates).
-    void LoadQty(int wareId, const QDate& date = QDate());
+    // Reads the sums of the goods item up to and including date (an invalid date: all dates),
+    // leaving out the lines of count bill exceptCount (a count being edited is not its own book).
+    void LoadQty(int wareId, const QDate& date = QDate(), int exceptCount = 0);
     // Rebuilds the rows from the sums of one warehouse: one per colour and size.
     void SelectHouse(int houseId);
     // The quantity of a colour and size in a warehouse; 0 when it never moved there.

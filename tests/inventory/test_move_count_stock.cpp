@@ -97,6 +97,52 @@ TEST_P(MoveCountStock, CountMovesTheStockListByExactlyItsDifferences)
         EXPECT_DOUBLE_EQ(dayBefore[c.Ware].first, before[c.Ware].first) << c.Ware;
 }
 
+TEST_P(MoveCountStock, ASavedCountIsNoPartOfItsOwnBook)
+{
+    Buy(D(2024, 4, 1), 1, {{1, 10, 5}, {2, 6, 5}});
+    TRegulatedlSet set;
+    set.HouseId = 1;
+    set.BizDate = D(2024, 4, 10);
+    for (const auto& [ware, counted] : {std::pair{1, 7.0}, std::pair{2, 8.0}}) {
+        set.DataSet()->Append();
+        set.Ware.WareId->SetValue(ware);
+        set.ReguQtyFld->SetValue(counted);
+        set.PriceFld->SetValue(5.0);
+        set.DataSet()->Post();
+    }
+    RRegulate bill;
+    bill.BizDate = D(2024, 4, 10);
+    bill.HouseId = 1;
+    bill.HandmanId = 1;
+    bill.Lines = set.AsDatas();
+    QString message;
+    ASSERT_TRUE(TRegulateBill::Save(bill, message)) << message.toStdString();
+
+    // Reopened for a correction: posting its lines again (a note typed) keeps the book of the
+    // other bills, so saving again leaves the counted quantities in stock.
+    TRegulatedlSet again;
+    again.HouseId = 1;
+    again.BizDate = D(2024, 4, 10);
+    again.BillId = bill.Id;
+    again.SetAsDatas(bill.Lines);
+    for (int r = 0; r < 2; ++r) {
+        again.DataSet()->SetRecNo(r);
+        again.DataSet()->Edit();
+        again.dlNoteFld->SetValue(QStringLiteral("复盘"));
+        again.DataSet()->Post();
+    }
+    const RRegulatedls lines = again.AsDatas();
+    EXPECT_EQ(lines[0].BookQty, 10);
+    EXPECT_EQ(lines[0].Qty, -3);
+    EXPECT_EQ(lines[1].BookQty, 6);
+    EXPECT_EQ(lines[1].Qty, 2);
+    bill.Lines = lines;
+    ASSERT_TRUE(TRegulateBill::Save(bill, message)) << message.toStdString();
+    const QHash<int, std::pair<double, double>> stock = StockList(1, D(2024, 4, 30));
+    EXPECT_EQ(stock[1].first, 7);
+    EXPECT_EQ(stock[2].first, 8);
+}
+
 TEST_P(MoveCountStock, TransferKeepsTheValueOverBothWarehousesUnderMovingAverage)
 {
     // Goods 2 costs by moving average.

@@ -125,6 +125,18 @@ TEST_P(StockBillTest, TransferBillAndLineSet)
     const RMovedls lines = set.AsDatas();
     EXPECT_DOUBLE_EQ(lines[0].Fund, 6);
     EXPECT_EQ(lines[0].Sizes.size(), 1);
+
+    // A line note longer than the column holds is cut to it, so the save goes through on
+    // both engines.
+    set.DataSet()->Edit();
+    set.dlNoteFld->SetValue(QString(60, QChar(u'注')));
+    set.DataSet()->Post();
+    again.Lines = set.AsDatas();
+    ASSERT_TRUE(TMoveBill::Save(again, m)) << m.toStdString();
+    RMove noted;
+    noted.Id = t.Id;
+    ASSERT_TRUE(TMoveBill::Load(noted));
+    EXPECT_EQ(noted.Lines[0].dlNote, QString(50, QChar(u'注')));
 }
 
 TEST_P(StockBillTest, ListsFollowTheirConditions)

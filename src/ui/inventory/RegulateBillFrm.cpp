@@ -31,13 +31,14 @@ TStockBillInfo RegulateInfo()
 
 TRegulateBillFrm::TRegulateBillFrm(QWidget* parent) : TStockBillFrmOf(RegulateInfo(), parent)
 {
-    // A line is counted against the warehouse and date shown when it is posted; changing them
-    // leaves the lines already posted as they are.
+    // A line is counted against the warehouse and date shown when it is posted, and against
+    // every bill but this one; changing them leaves the lines already posted as they are.
     TDataSet* ds = m_lines.DataSet();
     auto before = ds->BeforePost;
     ds->BeforePost = [this, before](TDataSet& d) {
         m_lines.HouseId = HouseBox()->SelectedId();
         m_lines.BizDate = DateEdit()->AsDate();
+        m_lines.BillId = Mode() == TBillMode::New ? 0 : ShownStamp().Id;
         if (before)
             before(d);
     };

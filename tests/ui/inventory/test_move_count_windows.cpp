@@ -363,8 +363,15 @@ TEST_P(MoveCountWindows, CountReadsTheBookAndMovesStockByTheDifferences)
     EXPECT_DOUBLE_EQ(Db().Scalar(QStringLiteral("select Fund from regulate where Id=:Id"), {{QStringLiteral("Id"), f->ShownStamp().Id}}).toDouble(), 10);
     EXPECT_EQ(Count(QStringLiteral("regulatedl")), 3);
 
+    // Posting a saved line again reads the book of the other bills, not this one's difference.
+    TypeCell(f->Grid(), 0, QStringLiteral("ReguQty"), QStringLiteral("7"));
+    EXPECT_DOUBLE_EQ(Field(f, QStringLiteral("BookQty")), 10);
+    EXPECT_DOUBLE_EQ(Field(f, QStringLiteral("Qty")), -3);
+    ASSERT_TRUE(f->Save()) << prompter.Last().toStdString();
+    EXPECT_DOUBLE_EQ(Stock(1, 1), 7);
+
     // Another date or warehouse leaves the posted lines alone; posting a line again reads the
-    // book at the date and warehouse then shown (now including this bill's own difference).
+    // book at the date and warehouse then shown.
     f->DateEdit()->SetAsDate(QDate::currentDate().addDays(-10));
     EXPECT_DOUBLE_EQ(f->Lines()->ValueAt(0, f->Lines()->FieldByName(QStringLiteral("BookQty"))->Index()).toDouble(), 10);
     TypeCell(f->Grid(), 0, QStringLiteral("ReguQty"), QStringLiteral("1"));
