@@ -15,6 +15,18 @@ void TPartnerBalanceCalc::Prepare(const QDate& upTo)
         m_rows.append({q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toDouble()});
 }
 
+void TPartnerBalanceCalc::Prepare(const QDate& upTo, int partnerId)
+{
+    // Every part of the query ends its conditions with the date (the partner is in ClientId
+    // on both sides).
+    const QString sql = BalanceSql().replace(QStringLiteral("%Bizdate"), Database().DateLiteral(upTo) +
+                                                                              QStringLiteral(" and ClientId=%1").arg(partnerId));
+    m_rows.clear();
+    TQueryRows q = Database().Select(sql);
+    while (q.next())
+        m_rows.append({q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toDouble()});
+}
+
 void TPartnerBalanceCalc::PrepareNow() { Prepare(QDate::currentDate()); }
 
 void TPartnerBalanceCalc::Compute(int partnerId)

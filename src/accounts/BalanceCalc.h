@@ -9,6 +9,9 @@ public:
     virtual ~TPartnerBalanceCalc() = default;
     // Every bill dated up to and including upTo.
     void Prepare(const QDate& upTo);
+    // The same for one partner only (an account book's opening line), which reads that
+    // partner's rows alone.
+    void Prepare(const QDate& upTo, int partnerId);
     // Every bill dated up to the workstation's current date and time.
     void PrepareNow();
     // Sets the three results for one partner (zeros for a partner without rows).

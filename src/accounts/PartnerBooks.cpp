@@ -162,9 +162,9 @@ void SortBookRows(std::vector<QVector<QVariant>>& rows)
         const QDate da = a[0].toDate(), db = b[0].toDate();
         if (da != db)
             return da < db;
-        const QDateTime ta = a[6].toDateTime(), tb = b[6].toDateTime();
-        if (ta.isValid() != tb.isValid())
-            return !ta.isValid();
+        if (a[6].isNull() != b[6].isNull())
+            return a[6].isNull();
+        const qint64 ta = a[6].toLongLong(), tb = b[6].toLongLong();
         if (ta != tb)
             return ta < tb;
         if (a[7].toInt() != b[7].toInt())
@@ -175,16 +175,68 @@ void SortBookRows(std::vector<QVector<QVariant>>& rows)
     });
 }
 
+
+// "yyyy-mm-dd" at the start of s, read digit by digit (the general parser costs more than
+// the rest of a book line); invalid when s is not written so.
+QDate TextDate(const QString& s)
+{
+    if (s.size() < 10 || s[4] != u'-' || s[7] != u'-')
+        return QDate();
+    bool a, b, c;
+    const int y = QStringView(s).mid(0, 4).toInt(&a);
+    const int m = QStringView(s).mid(5, 2).toInt(&b);
+    const int d = QStringView(s).mid(8, 2).toInt(&c);
+    return a && b && c ? QDate(y, m, d) : QDate();
+}
+
+// The date of a bill as the engine returns it (a date on the server, text in the file).
+QDate DateOnly(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QString) {
+        const QDate d = TextDate(v.toString());
+        if (d.isValid())
+            return d;
+    }
+    return VariantToDateTime(v).date();
+}
+
+// A bill time as a number that orders like the time itself, without the time zone arithmetic
+// of comparing local date-times (null for none).
+QVariant TimeKey(const QVariant& v)
+{
+    QDate d;
+    QTime t;
+    if (v.typeId() == QMetaType::QString) {
+        // Read as written: building a local date-time would look the time zone up for each row.
+        const QString s = v.toString();
+        d = TextDate(s);
+        if (s.size() >= 19 && s[13] == u':' && s[16] == u':')
+            t = QTime(QStringView(s).mid(11, 2).toInt(), QStringView(s).mid(14, 2).toInt(), QStringView(s).mid(17, 2).toInt());
+        else if (s.size() == 10)
+            t = QTime(0, 0);
+    }
+    if (!d.isValid() || !t.isValid()) {
+        const QDateTime dt = VariantToDateTime(v);
+        if (!dt.isValid())
+            return QVariant();
+        d = dt.date();
+        t = dt.time();
+    }
+    return QVariant(qint64(d.toJulianDay()) * 86400000 + t.msecsSinceStartOfDay());
+}
+
 QVector<QVariant> BookRow(const QVariant& date, const QString& brief, const QVariant& amount, int kind, const QVariant& id, const QVariant& time,
                           int order, const QVariant& code, const QVariant& note, const QVariant& house)
 {
     QVector<QVariant> r(kBookCols);
-    r[0] = VariantToDateTime(date).date();
+    r[0] = DateOnly(date);
     r[1] = brief;
     r[2] = amount;
     r[3] = kind;
     r[4] = id;
-    r[6] = VariantToDateTime(time);
+    r[6] = TimeKey(time);
     r[7] = order;
     r[8] = code;
     r[9] = note;
@@ -241,7 +293,7 @@ void TPartnerBook::Fill(int partnerId, const QDate& begin, const std::vector<QVe
     // The opening line: the balance on the day before the period.
     const QDate before = begin.addDays(-1);
     std::unique_ptr<TPartnerBalanceCalc> calc = m_side.MakeBalanceCalc();
-    calc->Prepare(before);
+    calc->Prepare(before, partnerId);
     calc->Compute(partnerId);
     double balance = calc->Balance;
     {
@@ -358,8 +410,8 @@ void TPartnerBookdl::Build(int partnerId, const QDate& begin, const QDate& end)
         QVector<QVariant> r(kBookCols);
         for (int c = 0; c < kBookCols; ++c)
             r[c] = q.value(c);
-        r[0] = VariantToDateTime(r[0]).date();
-        r[6] = VariantToDateTime(r[6]);
+        r[0] = DateOnly(r[0]);
+        r[6] = TimeKey(r[6]);
         rows.push_back(std::move(r));
     }
     q.finish();
@@ -402,28 +454,101 @@ TPartnerFundSet::TPartnerFundSet(const TPartnerSide& side, QObject* owner) : TQd
 }
 
 namespace {
-// Everything the summary needs in one pass over each bill table: per partner the due and
-// advance sums up to the day before the period and up to its end (as the balance calculator
-// sums them) and the period's figures (as the period calculator does). Columns:
-// 1 due before, 2 due to end, 3 advance before, 4 advance to end, 5 trade (type 1), 6 returns
-// (type 2), 7 settled, 8 other, 9 discount, 10 advance in the period. The rows read reach the
-// later of the end and the day before the begin, so that an end before the begin is answered too.
-const QString kFundSql = QStringLiteral(
-    "select m.ClientId, "
-    "sum(case when m.BizDate<%B1 then t.Sign*m.ShldFund end), sum(case when m.BizDate<=%B2 then t.Sign*m.ShldFund end), 0.0, 0.0, "
-    "sum(case when %P and m.TypeId=1 then m.ShldFund end), sum(case when %P and m.TypeId=2 then m.ShldFund end), "
-    "0.0, 0.0, 0.0, 0.0 from {Trade} m, {TradeType} t where m.TypeId=t.Id and m.BizDate<=%L group by m.ClientId "
-    "union all select m.ClientId, sum(case when m.BizDate<%B1 then -1*t.Sign*m.RecpFund end), "
-    "sum(case when m.BizDate<=%B2 then -1*t.Sign*m.RecpFund end), 0.0, 0.0, 0.0, 0.0, sum(case when %P then t.Sign*m.RecpFund end), "
-    "0.0, 0.0, 0.0 from {Trade} m, {TradeType} t where m.TypeId=t.Id and m.RecpFund>0 and m.BizDate<=%L group by m.ClientId "
-    "union all select m.ClientId, sum(case when m.BizDate<%B1 then m.Sign*m.Fund end), sum(case when m.BizDate<=%B2 then m.Sign*m.Fund end), "
-    "0.0, 0.0, 0.0, 0.0, 0.0, sum(case when %P then m.Sign*m.Fund end), 0.0, 0.0 from {Should} m where m.BizDate<=%L "
-    "group by m.ClientId "
-    "union all select m.ClientId, sum(case when m.BizDate<%B1 then -1*m.Sign*(m.{MoneyFund}+m.OtherFund+m.DisFund) end), "
-    "sum(case when m.BizDate<=%B2 then -1*m.Sign*(m.{MoneyFund}+m.OtherFund+m.DisFund) end), "
-    "sum(case when m.BizDate<%B1 then m.Sign*m.Prefund end), sum(case when m.BizDate<=%B2 then m.Sign*m.Prefund end), 0.0, 0.0, "
-    "sum(case when %P then m.Sign*(m.{MoneyFund}+m.OtherFund) end), 0.0, sum(case when %P then m.Sign*(m.DisFund) end), "
-    "sum(case when %P then m.Sign*m.Prefund end) from {Money} m where m.BizDate<=%L group by m.ClientId");
+// Per partner what the summary shows, summed as the balance and period calculators sum it.
+struct TFundSums {
+    double DueBefore = 0, DueEnd = 0, AdvanceBefore = 0, AdvanceEnd = 0;
+    double Trade = 0, Returns = 0, Settled = 0, Other = 0, Discount = 0, Advance = 0;
+};
+
+// Each bill table is read once, grouped by partner, by the part of time a bill falls in
+// (0 up to the end and before the period, 1 in the period, 2 after the end but before the
+// period, when the period ends before it begins) and by type or direction; the signs are
+// applied here.
+QHash<int, TFundSums> FundSums(const TPartnerSide& side, const QDate& begin, const QDate& end)
+{
+    TDatabase& db = Database();
+    auto sql = [&](const QString& text) {
+        return side.Sql(text)
+            .replace(QStringLiteral("%PART"), QStringLiteral("case when BizDate>=%B1 then 1 when BizDate<=%B2 then 0 else 2 end"))
+            .replace(QStringLiteral("%B1"), db.DateLiteral(begin))
+            .replace(QStringLiteral("%B2"), db.DateLiteral(end))
+            .replace(QStringLiteral("%L"), db.DateLiteral(std::max(end, begin.addDays(-1))));
+    };
+    QHash<int, int> signs;
+    {
+        TQueryRows q = db.Select(side.Sql(QStringLiteral("select Id, Sign from {TradeType}")));
+        while (q.next())
+            signs.insert(q.value(0).toInt(), q.value(1).toInt());
+    }
+    QHash<int, TFundSums> out;
+    {
+        TQueryRows q = db.Select(sql(QStringLiteral("select ClientId, TypeId, %PART, sum(ShldFund), sum(case when RecpFund>0 then RecpFund end) "
+                                                    "from {Trade} where BizDate<=%L group by 1, 2, 3")));
+        while (q.next()) {
+            TFundSums& f = out[q.value(0).toInt()];
+            const int type = q.value(1).toInt();
+            const int part = q.value(2).toInt();
+            const double fund = q.value(3).toDouble();
+            if (part == 1 && type == 1)
+                f.Trade += fund;
+            if (part == 1 && type == 2)
+                f.Returns += fund;
+            const auto sign = signs.constFind(type);
+            if (sign == signs.constEnd())
+                continue;
+            const double due = *sign * fund - *sign * q.value(4).toDouble();
+            if (part != 1)
+                f.DueBefore += due;
+            if (part != 2)
+                f.DueEnd += due;
+            if (part == 1)
+                f.Settled += *sign * q.value(4).toDouble();
+        }
+    }
+    {
+        TQueryRows q = db.Select(sql(QStringLiteral("select ClientId, Sign, %PART, sum(Fund) from {Should} where BizDate<=%L group by 1, 2, 3")));
+        while (q.next()) {
+            if (q.isNull(1))
+                continue;
+            TFundSums& f = out[q.value(0).toInt()];
+            const int part = q.value(2).toInt();
+            const double v = q.value(1).toInt() * q.value(3).toDouble();
+            if (part != 1)
+                f.DueBefore += v;
+            if (part != 2)
+                f.DueEnd += v;
+            if (part == 1)
+                f.Other += v;
+        }
+    }
+    {
+        TQueryRows q = db.Select(sql(QStringLiteral("select ClientId, Sign, %PART, sum({MoneyFund}+OtherFund+DisFund), sum(Prefund), "
+                                                    "sum({MoneyFund}+OtherFund), sum(DisFund) from {Money} where BizDate<=%L group by 1, 2, 3")));
+        while (q.next()) {
+            if (q.isNull(1))
+                continue;
+            TFundSums& f = out[q.value(0).toInt()];
+            const int sign = q.value(1).toInt();
+            const int part = q.value(2).toInt();
+            const double due = -sign * q.value(3).toDouble();
+            const double advance = sign * q.value(4).toDouble();
+            if (part != 1) {
+                f.DueBefore += due;
+                f.AdvanceBefore += advance;
+            }
+            if (part != 2) {
+                f.DueEnd += due;
+                f.AdvanceEnd += advance;
+            }
+            if (part == 1) {
+                f.Settled += sign * q.value(5).toDouble();
+                f.Discount += sign * q.value(6).toDouble();
+                f.Advance += advance;
+            }
+        }
+    }
+    return out;
+}
 } // namespace
 
 void TPartnerFundSet::Build(const QString& lookId, const QString& name, const QString& tel, const QDate& begin, const QDate& end)
@@ -431,21 +556,8 @@ void TPartnerFundSet::Build(const QString& lookId, const QString& name, const QS
     QElapsedTimer timer;
     timer.start();
     m_ds->EmptyDataSet();
-    // One statement instead of the three of the calculators: the same sums, each table read once.
-    QHash<int, std::array<double, 10>> sums;
-    {
-        TDatabase& db = Database();
-        TQueryRows q = db.Select(m_side.Sql(kFundSql)
-                                     .replace(QStringLiteral("%P"), QStringLiteral("m.BizDate>=%B1 and m.BizDate<=%B2"))
-                                     .replace(QStringLiteral("%B1"), db.DateLiteral(begin))
-                                     .replace(QStringLiteral("%B2"), db.DateLiteral(end))
-                                     .replace(QStringLiteral("%L"), db.DateLiteral(std::max(end, begin.addDays(-1)))));
-        while (q.next()) {
-            std::array<double, 10>& a = sums[q.value(0).toInt()];
-            for (int i = 0; i < 10; ++i)
-                a[size_t(i)] += q.value(i + 1).toDouble();
-        }
-    }
+    // One read of each bill table instead of the three queries of the calculators: the same sums.
+    const QHash<int, TFundSums> sums = FundSums(m_side, begin, end);
 
     // The keywords are matched literally (bound as parameters), wherever they occur.
     TCustomWhere keys;
@@ -477,15 +589,15 @@ void TPartnerFundSet::Build(const QString& lookId, const QString& name, const QS
     const int n = m_ds->FieldCount();
     std::vector<QVector<QVariant>> rows;
     rows.reserve(size_t(partners.size()));
-    const std::array<double, 10> none{};
+    const TFundSums none;
     for (int i = 0; i < partners.size(); ++i) {
         const TPartner& p = partners[i];
         const auto found = sums.constFind(p.Id);
-        const std::array<double, 10>& a = found == sums.constEnd() ? none : *found;
+        const TFundSums& a = found == sums.constEnd() ? none : *found;
         auto r = [](double v) { return RoundByFormat(v, 2); };
         // Rounded as the calculators round: the due and advance totals, then their difference.
-        const double opening = r(r(a[0]) - r(a[2]));
-        const double closingBalance = r(r(a[1]) - r(a[3]));
+        const double opening = r(r(a.DueBefore) - r(a.AdvanceBefore));
+        const double closingBalance = r(r(a.DueEnd) - r(a.AdvanceEnd));
         QVector<QVariant> row(n);
         row[PartnerIdFld->Index()] = p.Id;
         row[NameFld->Index()] = p.Name;
@@ -496,12 +608,12 @@ void TPartnerFundSet::Build(const QString& lookId, const QString& name, const QS
             row[LinkmanFld->Index()] = p.Linkman;
         }
         row[BalanceAFld->Index()] = MoneyOrEmpty(opening);
-        row[TradeFundFld->Index()] = MoneyOrEmpty(r(a[4]));
-        row[ReturnFundFld->Index()] = MoneyOrEmpty(r(a[5]));
-        row[SettledFundFld->Index()] = MoneyOrEmpty(r(a[6]));
-        row[OtherFundFld->Index()] = MoneyOrEmpty(r(a[7]));
-        row[DiscountFundFld->Index()] = MoneyOrEmpty(r(a[8]));
-        row[AdvanceFundFld->Index()] = MoneyOrEmpty(r(a[9]));
+        row[TradeFundFld->Index()] = MoneyOrEmpty(r(a.Trade));
+        row[ReturnFundFld->Index()] = MoneyOrEmpty(r(a.Returns));
+        row[SettledFundFld->Index()] = MoneyOrEmpty(r(a.Settled));
+        row[OtherFundFld->Index()] = MoneyOrEmpty(r(a.Other));
+        row[DiscountFundFld->Index()] = MoneyOrEmpty(r(a.Discount));
+        row[AdvanceFundFld->Index()] = MoneyOrEmpty(r(a.Advance));
         row[BalanceFundFld->Index()] = MoneyOrEmpty(closingBalance);
         rows.push_back(std::move(row));
         Progress(partners.size(), i + 1);
