@@ -245,6 +245,29 @@ void TAInfoDlgFrm::keyPressEvent(QKeyEvent* e)
 
 // ---------------------------------------------------------------- TWinFrm
 
+namespace {
+// Esc closes a report window: nothing typed in it is lost. The filter sees the key only after
+// the box that had it let it pass (an open drop-down or an edit in progress keeps its Esc).
+class TEscCloses : public QObject {
+public:
+    explicit TEscCloses(QWidget* window) : QObject(window), m_window(window) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == m_window && e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) {
+                m_window->close();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+} // namespace
+
 TWinFrm::TWinFrm(const QString& name, const QString& title, QWidget* parent) : TaFrm(name, parent)
 {
     setWindowTitle(title);
@@ -256,4 +279,5 @@ TWinFrm::TWinFrm(const QString& name, const QString& title, QWidget* parent) : T
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(6, 6, 6, 6);
     outer->addLayout(m_body, 1);
+    installEventFilter(new TEscCloses(this));
 }

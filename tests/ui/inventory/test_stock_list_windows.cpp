@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -412,6 +413,20 @@ TEST_P(StockListWindows, WarningWindowFromTheFacade)
     if (!printed.PdfText.isEmpty()) {
         EXPECT_TRUE(printed.PdfText.contains(QStringLiteral("库存报警表")));
         EXPECT_TRUE(printed.PdfText.contains(QStringLiteral("货品7")));
+    }
+}
+
+TEST_P(StockListWindows, EscClosesBothWindows)
+{
+    Mall().ShowStockList();
+    Mall().ShowStockWarning();
+    for (QWidget* w : {static_cast<QWidget*>(Open<TStockListFrm>()), static_cast<QWidget*>(Open<TStockWarningFrm>())}) {
+        ASSERT_TRUE(w);
+        QPointer<QWidget> alive(w);
+        // Pressed in the grid, as the operator usually is.
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w->findChild<TqdDBGrid*>(), &esc);
+        EXPECT_TRUE(!alive || !alive->isVisible()) << w->objectName().toStdString();
     }
 }
 
