@@ -197,24 +197,30 @@ void DeleteDroppedLines(const TBillTables& t, int mastId, const QVector<int>& ke
     for (int id : keptIds)
         kept += QStringLiteral(", %1").arg(id);
     // Size rows first: they refer to the lines.
-    BillExec(QStringLiteral("delete from %1 where BilldlId in (select dlId from %2 where MastId=%3 and dlId not in (%4))")
+    if (!t.Sizes.isEmpty())
+        BillExec(QStringLiteral("delete from %1 where BilldlId in (select dlId from %2 where MastId=%3 and dlId not in (%4))")
                  .arg(t.Sizes, t.Lines)
                  .arg(mastId)
                  .arg(kept));
     BillExec(QStringLiteral("delete from %1 where MastId=%2 and dlId not in (%3)").arg(t.Lines).arg(mastId).arg(kept));
 }
 
-bool Delete(const TBillTables& t, int id, QString& message)
+bool Delete(const TBillTables& t, int id, QString& message, const std::function<bool(int, QString&)>& guard)
 {
     message.clear();
     TDatabase& db = Database();
     try {
         {
             TTransaction tr(db);
-            LockCarryGate();
-            if (!CarryAllows(StoredDate(t, id), QStringLiteral("删除"), message))
+            if (t.Carried) {
+                LockCarryGate();
+                if (!CarryAllows(StoredDate(t, id), QStringLiteral("删除"), message))
+                    return false;
+            }
+            if (guard && !guard(id, message))
                 return false;
-            BillExec(QStringLiteral("delete from %1 where BilldlId in (select dlId from %2 where MastId=%3)").arg(t.Sizes, t.Lines).arg(id));
+            if (!t.Sizes.isEmpty())
+                BillExec(QStringLiteral("delete from %1 where BilldlId in (select dlId from %2 where MastId=%3)").arg(t.Sizes, t.Lines).arg(id));
             BillExec(QStringLiteral("delete from %1 where MastId=:Id").arg(t.Lines), {{QStringLiteral("Id"), id}});
             const int n = BillExec(QStringLiteral("delete from %1 where Id=:Id and Billman=:Billman and CheckTime is null").arg(t.Master),
                                    {{QStringLiteral("Id"), id}, {QStringLiteral("Billman"), OperatorId()}});

@@ -46,6 +46,8 @@ struct TBillTables {
     QString Sizes;  // "saledlsizes"
     QString Prefix; // "XS"
     int CheckRight; // right needed to approve or withdraw
+    // Stock bills are frozen by a carry-forward; money-only bills (receipts, payments) are not.
+    bool Carried = true;
 };
 
 namespace BillTables {
@@ -156,12 +158,13 @@ QString OperatorId();
 QString UpdateRefusal(const TBillTables& t, int id);
 // Stored date of a bill (invalid when there is no such bill).
 QDate StoredDate(const TBillTables& t, int id);
-// Removes the stored lines (and their size rows) that are not among keptIds; with no kept
-// lines at all every stored line goes.
+// Removes the stored lines (and their size rows, where the kind has them) that are not among
+// keptIds; with no kept lines at all every stored line goes.
 void DeleteDroppedLines(const TBillTables& t, int mastId, const QVector<int>& keptIds);
 // Deletes the bill with its lines and size rows in one transaction: only its maker, only while
-// not approved, only after the last carry date.
-bool Delete(const TBillTables& t, int id, QString& message);
+// not approved, only after the last carry date. guard (optional) runs first inside the
+// transaction and may refuse with a message (a bill that others still refer to).
+bool Delete(const TBillTables& t, int id, QString& message, const std::function<bool(int id, QString& message)>& guard = {});
 // Approves (empty checkman) or withdraws; needs the kind's approval right. On success the
 // values are updated.
 bool ToggleCheck(const TBillTables& t, int id, QString& checkman, QDateTime& checkTime);

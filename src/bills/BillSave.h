@@ -22,12 +22,14 @@ bool Run(const TBillTables& t, Bill& bill, QString& message, InsertHeader insert
     try {
         TTransaction tr;
         ok = [&] {
-            LockCarryGate();
             const bool isNew = bill.Id <= 0;
-            if (!isNew && !CarryAllows(BillStore::StoredDate(t, bill.Id), QStringLiteral("修改"), message))
-                return false;
-            if (!CarryAllows(bill.BizDate, isNew ? QStringLiteral("保存") : QStringLiteral("修改"), message))
-                return false;
+            if (t.Carried) {
+                LockCarryGate();
+                if (!isNew && !CarryAllows(BillStore::StoredDate(t, bill.Id), QStringLiteral("修改"), message))
+                    return false;
+                if (!CarryAllows(bill.BizDate, isNew ? QStringLiteral("保存") : QStringLiteral("修改"), message))
+                    return false;
+            }
             if (isNew) {
                 bill.Id = Database().NewId(t.Master);
                 bill.BillTime = StampBillTime(bill.BizDate);

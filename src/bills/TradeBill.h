@@ -3,6 +3,7 @@
 // (BuymanId or SalemanId), trade lines with sizes, and the statements that read and write them.
 // TBuyBill and TSaleBill are descriptions over this.
 #include "BillSave.h"
+#include "SettleGuard.h"
 #include "TradeLines.h"
 #include "data/Dialect.h"
 
@@ -102,6 +103,8 @@ public:
             T, bill, message, [this](const R& b) { return BillExec(InsertHeader, HeaderParams(b, b.Billman)); },
             [this](const R& b) { return BillExec(UpdateHeader, HeaderParams(b, BillStore::OperatorId())); },
             [this](R& b, bool isNew, QString& msg) {
+                if (!isNew && !SettleGuard::AllowsPartnerChange(T, b.Id, b.*PartnerId, msg))
+                    return false;
                 return BillSave::WriteLines(T, b.Id, isNew, b.Lines, InsertLine, UpdateLine, LineParams, msg) &&
                        BillSave::WriteSizes(T, b.Lines);
             },

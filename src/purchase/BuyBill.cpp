@@ -18,7 +18,10 @@ bool TBuyBill::Load(RBuy& bill) { return Def().Load(bill); }
 
 bool TBuyBill::Save(RBuy& bill, QString& message, const TBuyCheck& check) { return Def().Save(bill, message, check); }
 
-bool TBuyBill::Delete(const RBuy& bill, QString& message) { return BillStore::Delete(T, bill.Id, message); }
+bool TBuyBill::Delete(const RBuy& bill, QString& message)
+{
+    return BillStore::Delete(T, bill.Id, message, [](int id, QString& m) { return SettleGuard::AllowsDelete(T, id, m); });
+}
 
 bool TBuyBill::ToggleCheck(RBuy& bill) { return BillStore::ToggleCheck(T, bill.Id, bill.Checkman, bill.CheckTime); }
 

@@ -19,7 +19,10 @@ bool TSaleBill::Load(RSale& bill) { return Def().Load(bill); }
 
 bool TSaleBill::Save(RSale& bill, QString& message, const TSaleCheck& check) { return Def().Save(bill, message, check); }
 
-bool TSaleBill::Delete(const RSale& bill, QString& message) { return BillStore::Delete(T, bill.Id, message); }
+bool TSaleBill::Delete(const RSale& bill, QString& message)
+{
+    return BillStore::Delete(T, bill.Id, message, [](int id, QString& m) { return SettleGuard::AllowsDelete(T, id, m); });
+}
 
 bool TSaleBill::ToggleCheck(RSale& bill) { return BillStore::ToggleCheck(T, bill.Id, bill.Checkman, bill.CheckTime); }
 
