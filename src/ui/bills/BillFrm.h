@@ -133,7 +133,7 @@ public:
     void Prior();
     void Next();
     // "增加明细": resolves the keyword box through the goods picker.
-    void AddLine();
+    virtual void AddLine();
     // Adds one goods item as a line (refused in 审核); the cursor goes into its quantity.
     void AddWareLine(const RWare& ware);
     void DeleteLine();

@@ -28,6 +28,7 @@
 #include "ui/finance/BankBookFrm.h"
 #include "ui/finance/FnBillFrm.h"
 #include "ui/finance/OutlayListFrm.h"
+#include "ui/accounts/SettleBillFrm.h"
 
 #include <QApplication>
 
@@ -162,17 +163,9 @@ bool Tmall::OpenShldinBill(QWidget* owner, int billId) { return OpenShldinBillFr
 
 bool Tmall::OpenShldoutBill(QWidget* owner, int billId) { return OpenShldoutBillFrm(owner, billId); }
 
-bool Tmall::OpenReceiptBill(QWidget*, int)
-{
-    NotAvailable(QStringLiteral("收款单"));
-    return false;
-}
+bool Tmall::OpenReceiptBill(QWidget* owner, int billId) { return OpenReceiptBillFrm(owner, billId); }
 
-bool Tmall::OpenPaymentBill(QWidget*, int)
-{
-    NotAvailable(QStringLiteral("付款单"));
-    return false;
-}
+bool Tmall::OpenPaymentBill(QWidget* owner, int billId) { return OpenPaymentBillFrm(owner, billId); }
 
 bool Tmall::OpenIncomeBill(QWidget* owner, int billId) { return OpenIncomeBillFrm(owner, billId); }
 
@@ -186,8 +179,8 @@ bool Tmall::OpenSalemancutBill(QWidget*, int)
     return false;
 }
 
-void Tmall::ShowReceiptHistory(QWidget*, int) { NotAvailable(QStringLiteral("收款过程")); }
-void Tmall::ShowPaymentHistory(QWidget*, int) { NotAvailable(QStringLiteral("付款过程")); }
+void Tmall::ShowReceiptHistory(QWidget* owner, int saleId) { ShowSettleHistory(ReceiptSide(), owner, saleId); }
+void Tmall::ShowPaymentHistory(QWidget* owner, int buyId) { ShowSettleHistory(PaymentSide(), owner, buyId); }
 void Tmall::ShowPartnerFund(QWidget* owner, bool isClient, int partnerId)
 {
     ShowPartnerFundDialog(owner, isClient ? PartnerSide::Client : PartnerSide::Supplier, partnerId);
