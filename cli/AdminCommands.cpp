@@ -92,7 +92,11 @@ int Demo(const TCliOptions& o)
         std::fprintf(stderr, "演示数据: %lld/%lld 行\n", static_cast<long long>(done), static_cast<long long>(total));
     };
     const TDemoResult r = GenerateDemo(options);
-    Out(QStringLiteral("已生成 %1 张单据, %2 行明细; 业务最多的仓库是 %3.").arg(r.Bills).arg(r.Lines).arg(r.BusiestHouse));
+    Out(QStringLiteral("已生成 %1 张单据, %2 行明细, %3 张收款单和付款单; 业务最多的仓库是 %4.")
+            .arg(r.Bills)
+            .arg(r.Lines)
+            .arg(r.Settlements)
+            .arg(r.BusiestHouse));
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "DemoData.h"
 
+#include "accounts/SettleBill.h"
 #include "accounts/ShldBill.h"
 #include "inventory/MoveBill.h"
 #include "inventory/RegulateBill.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
@@ -79,10 +81,21 @@ struct Ware {
     double OutPrice;
 };
 
+// A sales or purchase bill bought on credit, to be settled on a later day.
+struct TDue {
+    int BillId;
+    QString Code;
+    int Partner;
+    double Amount;
+};
+
 class TDemoWriter {
 public:
+    // The money bills and the settlements draw from streams of their own, so that the goods
+    // bills of a seed stay the same with or without them.
     TDemoWriter(const TDemoOptions& o)
         : m_o(o), m_rng(o.Seed), m_money(o.Seed ^ 0x6D6F6E6579ull), m_otherRng(o.Seed ^ 0x5A17C0DEull),
+          m_settleRng(o.Seed ^ 0x5E771E5ull),
           m_stock(size_t(kHouses + 1) * size_t(o.Goods + 1), 0.0)
     {
     }
@@ -117,7 +130,15 @@ private:
     // same with or without them.
     TRng m_money;
     TRng m_otherRng;
+    TRng m_settleRng;
     TRng* m_timeRng = &m_rng; // the numbers the bill times are drawn from
+    // Most credit bills are settled 30 to 90 days later, some never.
+    void Schedule(std::map<QDate, std::vector<TDue>>& dues, const QDate& day, const TDue& due);
+    // The receipts and payments falling due on day: one per partner, settling its bills.
+    int Settle(const QDate& day);
+
+    std::map<QDate, std::vector<TDue>> m_dueSales;
+    std::map<QDate, std::vector<TDue>> m_dueBuys;
     std::vector<Ware> m_wares;
     std::vector<double> m_stock;
     std::array<std::int64_t, kHouses + 1> m_rows{};
@@ -273,6 +294,8 @@ int TDemoWriter::Purchase(const QDate& day, bool isReturn)
     TBuyBill::ApplyRate(b, 1);
     if (!TBuyBill::Save(b, m_message))
         throw EqdError(m_message);
+    if (!isReturn && b.RecpFund1 == 0)
+        Schedule(m_dueBuys, day, {b.Id, b.Code, b.SupplierId, b.ShldFund1});
     Moved(b.HouseId, int(b.Lines.size()));
     return int(b.Lines.size());
 }
@@ -312,6 +335,8 @@ int TDemoWriter::Sale(const QDate& day, bool isReturn)
     TSaleBill::ApplyRate(b, 1);
     if (!TSaleBill::Save(b, m_message))
         throw EqdError(m_message);
+    if (!isReturn && b.RecpFund1 == 0)
+        Schedule(m_dueSales, day, {b.Id, b.Code, b.ClientId, b.ShldFund1});
     Moved(b.HouseId, int(b.Lines.size()));
     return int(b.Lines.size());
 }
@@ -501,6 +526,95 @@ void TDemoWriter::MoneyBills(const QDate& day)
     }
 }
 
+void TDemoWriter::Schedule(std::map<QDate, std::vector<TDue>>& dues, const QDate& day, const TDue& due)
+{
+    if (!m_settleRng.Chance(0.88))
+        return;
+    const QDate when = day.addDays(m_settleRng.Int(30, 90));
+    if (when <= DemoLastDay())
+        dues[when].push_back(due);
+}
+
+int TDemoWriter::Settle(const QDate& day)
+{
+    int written = 0;
+    TRng& r = m_settleRng;
+    // Their times come from the same stream, so the goods bills of a seed stay as they were.
+    m_timeRng = &m_settleRng;
+    struct TRestore {
+        TRng*& Ptr;
+        TRng* Was;
+        ~TRestore() { Ptr = Was; }
+    } restore{m_timeRng, &m_rng};
+    // One bill class or the other, described by what differs.
+    auto run = [&](std::map<QDate, std::vector<TDue>>& dues, auto bill, auto addLine, auto save) {
+        const auto it = dues.find(day);
+        if (it == dues.end())
+            return;
+        std::map<int, std::vector<TDue>> byPartner;
+        for (const TDue& d : it->second)
+            byPartner[d.Partner].push_back(d);
+        dues.erase(it);
+        for (const auto& [partner, bills] : byPartner) {
+            auto b = bill(partner);
+            b.BizDate = day;
+            b.BankId = r.Int(1, kBanks);
+            b.HandmanId = r.Int(1, kEmployees);
+            for (const TDue& d : bills) {
+                double fund = d.Amount;
+                double discount = 0;
+                const double u = r.Unit();
+                if (u < 0.15) {
+                    // Rounded down to whole tens, the rest granted.
+                    fund = std::floor(d.Amount / 10) * 10;
+                    discount = RoundByFormat(d.Amount - fund, 2);
+                } else if (u < 0.22) {
+                    fund = RoundByFormat(d.Amount * (0.5 + 0.4 * r.Unit()), 2); // part now, the rest never
+                }
+                addLine(b, d, fund, discount);
+            }
+            if (r.Chance(0.08))
+                b.Prefund1 = 100 * r.Int(1, 20);
+            if (!save(b))
+                throw EqdError(m_message);
+            ++written;
+        }
+    };
+    run(
+        m_dueSales,
+        [](int partner) {
+            RReceipt b;
+            b.ClientId = partner;
+            return b;
+        },
+        [](RReceipt& b, const TDue& d, double fund, double discount) {
+            RReceiptdl l;
+            l.SaleId = d.BillId;
+            l.SaleCode = d.Code;
+            l.dlRecFund = fund;
+            l.dlDisFund = discount;
+            b.Lines.append(l);
+        },
+        [this](RReceipt& b) { return TReceiptBill::Save(b, m_message); });
+    run(
+        m_dueBuys,
+        [](int partner) {
+            RPayment b;
+            b.SupplierId = partner;
+            return b;
+        },
+        [](RPayment& b, const TDue& d, double fund, double discount) {
+            RPaymentdl l;
+            l.BuyId = d.BillId;
+            l.BuyCode = d.Code;
+            l.dlPayFund = fund;
+            l.dlDisFund = discount;
+            b.Lines.append(l);
+        },
+        [this](RPayment& b) { return TPaymentBill::Save(b, m_message); });
+    return written;
+}
+
 TDemoResult TDemoWriter::Run()
 {
     TDatabase& db = Database();
@@ -544,6 +658,7 @@ TDemoResult TDemoWriter::Run()
         due += double(m_o.Lines - lines) / perBill / double(days - d);
         // Fill the shelves during the first ten days; afterwards mostly sales.
         const bool opening = d < 10;
+        result.Settlements += Settle(day);
         // The last day takes whatever is left.
         while ((due >= 1 || d == days - 1) && lines < m_o.Lines) {
             due -= 1;

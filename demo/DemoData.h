@@ -1,7 +1,8 @@
 #pragma once
 // A realistic, deterministic demo database: 5 warehouses, about 20,000 goods items with all four
 // costing methods, 2,000 clients, 500 suppliers, 50 employees and three years (2021-2023) of
-// purchases and sales with returns, transfers and stock counts, saved through the bill classes.
+// purchases and sales with returns, transfers and stock counts, and the receipts and payments
+// that settle most credit bills, saved through the bill classes.
 // The same seed and line count always give the same database.
 #include <QDate>
 #include <QString>
@@ -21,6 +22,7 @@ struct TDemoResult {
     std::int64_t Lines = 0;
     int Bills = 0;
     int BusiestHouse = 0; // the warehouse with the most movement rows
+    int Settlements = 0;  // receipts and payments (most credit bills are settled 30-90 days on)
 };
 
 // Fills an empty database (schema present, no goods yet); throws EqdError otherwise.

@@ -350,11 +350,17 @@ bool TSettleBillFrm::PickCurrent()
     return true;
 }
 
+std::function<void(TRep&, int)>& SettlePrintHook()
+{
+    static std::function<void(TRep&, int)> hook = [](TRep& job, int group) { PrintJob(job, group); };
+    return hook;
+}
+
 void TSettleBillFrm::PrintWith(TDataSet* header)
 {
     TProjRep job;
     job.AddDataSets({header, Lines()});
-    PrintJob(job, m_settle.PrintGroup);
+    SettlePrintHook()(job, m_settle.PrintGroup);
 }
 
 TReceiptBillFrm::TReceiptBillFrm(QWidget* parent) : TSettleBillFrmOf<TReceiptBillTraits>(ReceiptWinInfo(), parent) {}
@@ -386,16 +392,15 @@ bool OpenPaymentBillFrm(QWidget* owner, int billId)
 // ---------------------------------------------------------------- the pick dialog
 
 TSettlePickFrm::TSettlePickFrm(const TSettleWinInfo& info, QWidget* parent)
-    : QDialog(parent), m_tradeKind(info.Side->TradeKind)
+    : TADlgFrm(info.Side->IsReceipt ? QStringLiteral("ReceiptPickFrm") : QStringLiteral("PaymentPickFrm"), parent),
+      m_tradeKind(info.Side->TradeKind)
 {
-    setObjectName(info.Side->IsReceipt ? QStringLiteral("ReceiptPickFrm") : QStringLiteral("PaymentPickFrm"));
     setWindowTitle(QStringLiteral("选择"));
     setModal(false);
     if (info.Side->IsReceipt)
         m_set = new TSaleGathering(this);
     else
         m_set = new TBuyGathering(this);
-    auto* body = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     auto* kwLabel = new QLabel(QStringLiteral("关键字:"), this);
     m_keyword = new TqdEdit(this);
@@ -403,19 +408,16 @@ TSettlePickFrm::TSettlePickFrm(const TSettleWinInfo& info, QWidget* parent)
     m_keyword->TabOnEnter = false;
     m_keyword->setPlaceholderText(QStringLiteral("单号、单位、业务员或备注中的文字"));
     kwLabel->setBuddy(m_keyword);
-    m_pickButton = new QPushButton(QStringLiteral("选入"), this);
-    m_pickButton->setAutoDefault(false);
-    auto* close = new QPushButton(QStringLiteral("关闭"), this);
-    close->setAutoDefault(false);
     top->addWidget(kwLabel);
     top->addWidget(m_keyword, 1);
-    top->addWidget(m_pickButton);
-    top->addWidget(close);
-    body->addLayout(top);
+    Body()->addLayout(top);
     m_grid = new TqdDBGrid(this);
     m_grid->SetDataSet(m_set->DataSet());
     m_grid->SetLayoutId(info.PickGrid);
-    body->addWidget(m_grid, 1);
+    Body()->addWidget(m_grid, 1);
+    m_pickButton = OkButton();
+    m_pickButton->setText(QStringLiteral("选入(&O)"));
+    CancelButton()->setText(QStringLiteral("关闭"));
     resize(900, 460);
 
     const bool receipt = info.Side->IsReceipt;
@@ -436,13 +438,7 @@ TSettlePickFrm::TSettlePickFrm(const TSettleWinInfo& info, QWidget* parent)
                 Mall().ShowPaymentHistory(this, id);
         });
     });
-    auto pick = [this] {
-        if (OnPick)
-            OnPick();
-    };
-    connect(m_pickButton, &QPushButton::clicked, this, pick);
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, pick);
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { OnOk(); });
     connect(m_keyword, &QLineEdit::textChanged, this, [this] {
         TDataSet* ds = m_set->DataSet();
         if (!ds->Active())
@@ -454,6 +450,13 @@ TSettlePickFrm::TSettlePickFrm(const TSettleWinInfo& info, QWidget* parent)
         ds->SetFilterText(text);
         ds->SetFiltered(true);
     });
+}
+
+bool TSettlePickFrm::OnOk()
+{
+    if (OnPick)
+        OnPick();
+    return false;
 }
 
 int TSettlePickFrm::Requery(int partnerId)

@@ -45,6 +45,11 @@ const TSettleWinInfo& ReceiptWinInfo();
 const TSettleWinInfo& PaymentWinInfo();
 
 class TSettlePickFrm;
+class TRep;
+
+// How the bill windows hand their print job over (the template chooser of the group); tests
+// take the job here.
+std::function<void(TRep& job, int group)>& SettlePrintHook();
 
 class TSettleBillFrm : public TBillFrm {
     Q_OBJECT
@@ -265,7 +270,7 @@ bool OpenPaymentBillFrm(QWidget* owner, int billId);
 // The open sales or purchase bills (rest not 0) of one partner, or of all while none is
 // chosen; a keyword above the list filters it. "选入" or a double click adds the current row
 // to the bill; the dialog stays open for more.
-class TSettlePickFrm : public QDialog {
+class TSettlePickFrm : public TADlgFrm {
     Q_OBJECT
 public:
     TSettlePickFrm(const TSettleWinInfo& info, QWidget* parent);
@@ -276,6 +281,10 @@ public:
     TqdEdit* KeywordEdit() const { return m_keyword; }
     QPushButton* PickButton() const { return m_pickButton; }
     std::function<void()> OnPick;
+
+protected:
+    // "选入" adds the row and keeps the dialog open.
+    bool OnOk() override;
 
 private:
     TTradeGathering* m_set;
