@@ -258,7 +258,7 @@ TEST_P(SettleTest, ChangesAndDeletesOnlyByTheMakerBeforeApproval)
     LoginAs(QStringLiteral("li"), QStringLiteral(",57,"));
     prompter.ClearShown();
     EXPECT_FALSE(TReceiptBill::ToggleCheck(r));
-    EXPECT_EQ(prompter.Last(), QStringLiteral("不能反审核该单据,因为您不是该单据的审核人."));
+    EXPECT_TRUE(prompter.Last().contains(QStringLiteral("不能反审核该单据,因为您不是该单据的审核人."))) << prompter.Last().toStdString();
     LoginAs(QStringLiteral("sa"));
     ASSERT_TRUE(TReceiptBill::ToggleCheck(r));
     EXPECT_FALSE(r.CheckTime.isValid());

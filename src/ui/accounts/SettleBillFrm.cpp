@@ -469,7 +469,6 @@ int TSettlePickFrm::Requery(int partnerId)
     m_set->OnlyOpen(true);
     if (!m_keyword->text().isEmpty())
         Q_EMIT m_keyword->textChanged(m_keyword->text());
-    TidyColumnWidths(m_set->DataSet());
     return m_set->DataSet()->RecordCount();
 }
 
@@ -509,6 +508,7 @@ TSettleFinderFrm::TSettleFinderFrm(const TSettleWinInfo& info, QWidget* parent) 
     top->addStretch(1);
     Body()->addLayout(top);
     m_grid = new TqdDBGrid(this);
+    TidyColumnWidths(m_list->DataSet());
     m_grid->SetDataSet(m_list->DataSet());
     m_grid->SetLayoutId(info.FinderGrid);
     Body()->addWidget(m_grid, 1);
@@ -540,9 +540,7 @@ int TSettleFinderFrm::Search()
         w->BizDate1Fld->SetValue(b);
     if (e.isValid())
         w->BizDate2Fld->SetValue(e);
-    const int n = m_list->OpenWhere();
-    TidyColumnWidths(m_list->DataSet());
-    return n;
+    return m_list->OpenWhere();
 }
 
 int TSettleFinderFrm::CurrentId() const
@@ -626,11 +624,11 @@ TSettleHistoryFrm::TSettleHistoryFrm(const TSettleSide& side, int tradeBillId, Q
     m_set = new TSettleHistorySet(side, this);
     m_set->OpenFor(tradeBillId);
     m_grid = new TqdDBGrid(this);
+    TidyColumnWidths(m_set->DataSet());
     m_grid->SetDataSet(m_set->DataSet());
     m_grid->SetLayoutId(r ? 312 : 313);
     m_grid->SetFooterSum(QStringLiteral("Recfund"));
     m_grid->SetFooterSum(QStringLiteral("Disfund"));
-    TidyColumnWidths(m_set->DataSet());
     Body()->addWidget(m_grid, 1);
     m_grid->AddMenuItemTop(QStringLiteral("查看单据"), [this] { RunGuarded([this] { OpenCurrent(); }); });
     auto* open = new QPushButton(QStringLiteral("查看单据"), this);

@@ -17,10 +17,20 @@
 
 #include <QComboBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
+
+// A picture at the size given (SaveShot would shrink the window to its size hint).
+void ShotAt(QWidget* w, int width, int height, const QString& name)
+{
+    w->show();
+    w->resize(width, height);
+    QApplication::processEvents();
+    w->grab().save(QDir(ShotsDirectory()).filePath(name + QStringLiteral(".png")));
+}
 
 template <class W>
 W* FindWindow()
@@ -60,10 +70,15 @@ protected:
     }
     void TearDown() override
     {
+        // Windows own their dialogs: deleting one may delete others of the list.
+        QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TSettleBillFrm*>(w) || qobject_cast<TSaleBillFrm*>(w) || qobject_cast<TSettleHistoryFrm*>(w)) {
+            if (qobject_cast<TSettleBillFrm*>(w) || qobject_cast<TSaleBillFrm*>(w) || qobject_cast<TSettleHistoryFrm*>(w))
+                windows << w;
+        for (const QPointer<QWidget>& w : windows)
+            if (w) {
                 w->hide();
-                delete w;
+                delete w.data();
             }
         SettlePrintHook() = m_print;
         SettleFinderRunner() = m_finder;
@@ -360,27 +375,23 @@ TEST_P(SettleWindows, Screenshots)
     f->AddLine();
     ASSERT_TRUE(Pick(f, Sales[0].Code));
     ASSERT_TRUE(Pick(f, Sales[1].Code));
-    f->PickDialog()->resize(1000, 420);
-    SaveShot(f->PickDialog(), QStringLiteral("receipt_pick"));
+    ShotAt(f->PickDialog(), 1000, 420, QStringLiteral("receipt_pick"));
     f->PickDialog()->close();
     f->PrefundEdit()->setText(QStringLiteral("50"));
     f->BankBox()->ChooseById(1);
     f->HandmanBox()->ChooseById(1);
     ASSERT_TRUE(f->Save()) << prompter.Last().toStdString();
-    f->resize(1280, 800);
-    SaveShot(f, QStringLiteral("receipt_bill_browse"));
+    ShotAt(f, 1280, 800, QStringLiteral("receipt_bill_browse"));
     Mall().ShowReceiptHistory(nullptr, Sales[0].Id);
     auto* h = FindWindow<TSettleHistoryFrm>();
     ASSERT_NE(h, nullptr);
-    SaveShot(h, QStringLiteral("receipt_history"));
+    ShotAt(h, 900, 440, QStringLiteral("receipt_history"));
     Mall().OpenPaymentBill(nullptr, 0);
     auto* p = FindWindow<TPaymentBillFrm>();
     ASSERT_NE(p, nullptr);
-    p->resize(1280, 800);
-    SaveShot(p, QStringLiteral("payment_bill_new"));
+    ShotAt(p, 1280, 800, QStringLiteral("payment_bill_new"));
     SettleFinderRunner() = [](TSettleFinderFrm& finder) {
-        finder.resize(1000, 500);
-        SaveShot(&finder, QStringLiteral("receipt_open"));
+        ShotAt(&finder, 1000, 500, QStringLiteral("receipt_open"));
         return false;
     };
     f->Find();

@@ -11,6 +11,7 @@
 #include "ui/masterdata/WarePickerFrm.h"
 #include "ui/purchase/BuyBillFrm.h"
 #include "ui/purchase/BuyPriceFrm.h"
+#include "ui/accounts/SettleBillFrm.h"
 #include "ui/reports/QdDBGrid.h"
 
 #include <QAction>
@@ -593,11 +594,18 @@ TEST_P(BuyBillWindow, GridMenuHoldsTheBillEntriesAndThePriceHistoryOpensForTheLi
     EXPECT_TRUE(ticked);
     EXPECT_EQ(grid, 260);
 
-    // 查看付款过程... tells the operator payments are not there yet.
     for (QAction* a : f->Grid()->PopupMenuQd()->actions())
         if (a->text() == QStringLiteral("查看付款过程..."))
             a->trigger();
-    EXPECT_TRUE(prompter.Last().contains(QStringLiteral("付款过程")));
+    // The settlement history of this bill opens.
+    TSettleHistoryFrm* history = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* h = qobject_cast<TSettleHistoryFrm*>(w); h && h->isVisible())
+            history = h;
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->windowTitle(), QStringLiteral("付款过程"));
+    EXPECT_EQ(history->HeadValue(QStringLiteral("进货单号:")), f->ShownStamp().Code);
+    delete history;
 }
 
 TEST_P(BuyBillWindow, LastPriceOptionTakesTheSuppliersNewestLine)

@@ -10,6 +10,7 @@
 #include "sales/SaleBill.h"
 #include "ui/inventory/WarePropFrm.h"
 #include "ui/masterdata/WarePickerFrm.h"
+#include "ui/accounts/SettleBillFrm.h"
 #include "ui/reports/QdDBGrid.h"
 #include "ui/sales/SaleBillFrm.h"
 #include "ui/sales/SalePriceFrm.h"
@@ -248,7 +249,15 @@ TEST_P(SaleBillWindow, GridMenuAndTheSalesPriceHistory)
     for (QAction* a : f->Grid()->PopupMenuQd()->actions())
         if (a->text() == QStringLiteral("查看收款过程..."))
             a->trigger();
-    EXPECT_TRUE(prompter.Last().contains(QStringLiteral("收款过程")));
+    // The settlement history of this bill opens.
+    TSettleHistoryFrm* history = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* h = qobject_cast<TSettleHistoryFrm*>(w); h && h->isVisible())
+            history = h;
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->windowTitle(), QStringLiteral("收款过程"));
+    EXPECT_EQ(history->HeadValue(QStringLiteral("销售单号:")), f->ShownStamp().Code);
+    delete history;
 
     // 库存信息: the goods stock window of the line's goods item over every warehouse.
     QVector<QPair<int, int>> shown;
