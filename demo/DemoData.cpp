@@ -3,6 +3,7 @@
 #include "accounts/SettleBill.h"
 #include "accounts/ShldBill.h"
 #include "inventory/MoveBill.h"
+#include "sales/SalemancutBill.h"
 #include "inventory/RegulateBill.h"
 #include "bills/BillCore.h"
 #include "data/Errors.h"
@@ -118,6 +119,8 @@ private:
     void OpeningBalances(const QDate& day);
     void OtherBill(const QDate& day);
     void WriteOther(const TShldSide& side, int partner, int item, const QDate& day, int sign, double fund);
+    // Commission bills of 2023: each quarter, the first salesmen settle that quarter's sales.
+    int Commissions();
     void Moved(int house, int lines) { m_rows[size_t(house)] += lines; }
     // Other income, expenses and transfers between the accounts.
     void MoneyItems();
@@ -524,6 +527,48 @@ void TDemoWriter::MoneyBills(const QDate& day)
         if (!TBnkTransferBill::Save(t, message))
             throw EqdError(message);
     }
+int TDemoWriter::Commissions()
+{
+    TSalecutFormulaSet schemes;
+    RSalecutFormula flat{0, QStringLiteral("销售额5%"), QStringLiteral("总销售额*0.05"), QStringLiteral("按总销售额的5%计提")};
+    RSalecutFormula tiers{0, QStringLiteral("阶梯提成"), QStringLiteral("iif(总销售额>50000, 总销售额*0.06, 总销售额*0.04)"),
+                          QStringLiteral("季度销售额超过5万按6%, 否则按4%")};
+    RSalecutFormula perBill{0, QStringLiteral("按单计件"), QStringLiteral("销售单数*20 + 总销售量*0.1"), QStringLiteral("每单20元, 每件0.1元")};
+    for (RSalecutFormula* f : {&flat, &tiers, &perBill})
+        schemes.SaveFormula(*f);
+    const RSalecutFormula used[] = {flat, tiers, perBill};
+    int bills = 0;
+    TTransaction tr;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const QDate from(2023, quarter * 3 + 1, 1);
+        const QDate to = from.addMonths(3).addDays(-1);
+        for (int man = 1; man <= 3; ++man) {
+            RSalemancut b;
+            b.BizDate = to;
+            b.SalemanId = man;
+            b.FormulaId = used[man - 1].Id;
+            TQueryRows q = Database().Select(QStringLiteral("select Id from sale where SalemanId=:S and BizDate>=:A and BizDate<=:B order by Id"),
+                                             {{QStringLiteral("S"), man}, {QStringLiteral("A"), from}, {QStringLiteral("B"), to}});
+            QVector<int> ids;
+            while (q.next())
+                ids << q.value(0).toInt();
+            q.finish();
+            for (int id : ids) {
+                RSalemancutdl l;
+                if (TSalemancutBill::LineOfSale(id, l))
+                    b.Lines.append(l);
+            }
+            if (b.Lines.isEmpty())
+                continue;
+            TSalemancutBill::SumLines(b);
+            QString message;
+            if (!TSalemancutBill::EvalCommission(used[man - 1], b, b.Cutfund, message) || !TSalemancutBill::Save(b, m_message))
+                throw EqdError(message.isEmpty() ? m_message : message);
+            ++bills;
+        }
+    }
+    tr.Commit();
+    return bills;
 }
 
 void TDemoWriter::Schedule(std::map<QDate, std::vector<TDue>>& dues, const QDate& day, const TDue& due)
@@ -698,6 +743,7 @@ TDemoResult TDemoWriter::Run()
         }
     }
     tr->Commit();
+    result.Bills += Commissions();
     if (m_o.Progress)
         m_o.Progress(lines, m_o.Lines);
     result.Lines = lines;
