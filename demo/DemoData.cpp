@@ -527,6 +527,8 @@ void TDemoWriter::MoneyBills(const QDate& day)
         if (!TBnkTransferBill::Save(t, message))
             throw EqdError(message);
     }
+}
+
 int TDemoWriter::Commissions()
 {
     TSalecutFormulaSet schemes;

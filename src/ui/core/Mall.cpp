@@ -11,6 +11,8 @@
 #include "masterdata/PartnerListFrm.h"
 #include "accounts/PartnerBookFrms.h"
 #include "accounts/ShldBillFrm.h"
+#include "finance/CostRateFrm.h"
+#include "finance/ProfitReportsFrm.h"
 #include "inventory/CarrierFrm.h"
 #include "inventory/MoveBillFrm.h"
 #include "inventory/RegulateBillFrm.h"
@@ -29,6 +31,7 @@
 #include "ui/finance/FnBillFrm.h"
 #include "ui/finance/OutlayListFrm.h"
 #include "ui/accounts/SettleBillFrm.h"
+#include "sales/SalemancutBillFrm.h"
 
 #include <QApplication>
 
@@ -173,10 +176,9 @@ bool Tmall::OpenOutlayBill(QWidget* owner, int billId) { return OpenOutlayBillFr
 
 bool Tmall::OpenBnkTransferBill(QWidget* owner, int billId) { return OpenBnkTransferBillFrm(owner, billId); }
 
-bool Tmall::OpenSalemancutBill(QWidget*, int)
+bool Tmall::OpenSalemancutBill(QWidget* owner, int billId)
 {
-    NotAvailable(QStringLiteral("销售提成"));
-    return false;
+    return OpenSalemancutBillFrm(owner, billId);
 }
 
 void Tmall::ShowReceiptHistory(QWidget* owner, int saleId) { ShowSettleHistory(ReceiptSide(), owner, saleId); }
@@ -281,13 +283,13 @@ void Tmall::ShowBankBook()
 void Tmall::ShowCostRates()
 {
     CheckRight(51);
-    NotAvailable(QStringLiteral("采购成本率"));
+    OpenCostRates();
 }
 
 void Tmall::ShowProfit()
 {
     CheckRight(50);
-    NotAvailable(QStringLiteral("经营利润汇总表"));
+    OpenProfitReports();
 }
 
 void Tmall::ShowWareProp(QWidget* owner, int wareId, int houseId) { ShowWarePropWindow(owner, wareId, houseId); }
