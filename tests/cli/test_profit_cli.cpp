@@ -13,8 +13,8 @@ TEST(ProfitCli, ProfitAndCostRatesOfADemoYear)
     ASSERT_EQ(RunCliProgram(QStringList{QStringLiteral("demo"), QStringLiteral("--lines"), QStringLiteral("2000")} + db).Code, 0);
     TDatabase lite;
     lite.Open(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(file));
-    lite.Execute(QStringLiteral("insert into fn_income_item(Id, Name) values (1, '利息')"));
-    lite.Execute(QStringLiteral("insert into fn_income(Id, Code, BizDate, ItemId, Fund, Fund1) values (900001, 'QS1', '2023-05-01', 1, 12.5, 12.5)"));
+    lite.Execute(QStringLiteral("insert into fn_income_item(Id, Name) values (99, '测试利息')"));
+    lite.Execute(QStringLiteral("insert into fn_income(Id, Code, BizDate, ItemId, Fund, Fund1) values (900001, 'QS1', '2023-05-01', 99, 12.5, 12.5)"));
 
     auto run = [&](const QStringList& args) {
         const TCliRun r = RunCliProgram(args + db);
@@ -32,7 +32,7 @@ TEST(ProfitCli, ProfitAndCostRatesOfADemoYear)
                                                    "m.TypeId=t.Id and m.BizDate>='2023-01-01' and m.BizDate<='2023-12-31'"))
                             .toDouble();
     EXPECT_NEAR(sales[2].toDouble(), fund, 1e-3);
-    EXPECT_TRUE(profit.contains(QStringLiteral("其他收入,利息,12.5,,12.5"))) << profit.join(u'\n').toStdString();
+    EXPECT_TRUE(profit.contains(QStringLiteral("其他收入,测试利息,12.5,,12.5"))) << profit.join(u'\n').toStdString();
 
     const QStringList classes = run(QStringList{QStringLiteral("costrate")} + period);
     EXPECT_EQ(classes[0], QStringLiteral("WareClassId,WareClassPath,BuyFund,CostRate,Percent"));
