@@ -181,8 +181,7 @@ TConditionText FnConditions(const TFnBillWhere* w)
     if (w->CodeFld)
         t.Contains(w->CodeFld, {QStringLiteral("m.Code")});
     t.DateFrom(w->BizDate1Fld, QStringLiteral("m.BizDate"));
-    if (!w->BizDate2Fld->IsNull() && w->BizDate2Fld->AsDate().isValid())
-        t.Add(QStringLiteral("m.BizDate <= ") + Database().DateLiteral(w->BizDate2Fld->AsDate()));
+    t.DateTo(w->BizDate2Fld, QStringLiteral("m.BizDate"));
     if (w->ItemIdFld) {
         t.Id(w->ItemIdFld, QStringLiteral("m.ItemId=%1"));
         t.Id(w->BankIdFld, QStringLiteral("m.BankId=%1"));
@@ -415,8 +414,7 @@ int TBnkTransferSet::OpenWhere()
     TConditionText t;
     t.NullableId(m_where->BillIdFld, QStringLiteral("m.Id=%1"));
     t.DateFrom(m_where->BizDate1Fld, QStringLiteral("m.BizDate"));
-    if (!m_where->BizDate2Fld->IsNull() && m_where->BizDate2Fld->AsDate().isValid())
-        t.Add(QStringLiteral("m.BizDate <= ") + Database().DateLiteral(m_where->BizDate2Fld->AsDate()));
+    t.DateTo(m_where->BizDate2Fld, QStringLiteral("m.BizDate"));
     return Open(kTransferSelect + TCustomWhere::MakeWhere(t.Value()) + QStringLiteral(" order by m.BizDate, m.Id"), t.Params());
 }
 
