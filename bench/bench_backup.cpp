@@ -10,6 +10,9 @@
 
 #include <QFile>
 
+#include <chrono>
+#include <ctime>
+
 #include <unistd.h>
 
 namespace {
@@ -55,12 +58,46 @@ void BM_PlainFileCopySynced(benchmark::State& state)
     QFile::remove(Target());
 }
 
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double WallMs() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// Each iteration also makes a plain copy of the file, outside the timing, right before the
+// backup: vs_copy and cpu_vs_copy are the backup's wall and processor time over the copy's,
+// measured side by side so that the load of the machine weighs on both alike.
 void BM_BackupWhileOpen(benchmark::State& state)
 {
-    Demo();
-    for (auto _ : state)
+    const QString source = Demo().db.ConnProperty(QStringLiteral("Data Source"));
+    const QString copy = Target() + QStringLiteral(".copy");
+    const bool file = !BenchDemo::OnPostgres();
+    double copyWall = 0, copyCpu = 0, backupWall = 0, backupCpu = 0;
+    for (auto _ : state) {
+        if (file) {
+            state.PauseTiming();
+            QFile::remove(copy);
+            const double w = WallMs(), c = CpuMs();
+            if (!QFile::copy(source, copy))
+                state.SkipWithError("copy failed");
+            copyWall += WallMs() - w;
+            copyCpu += CpuMs() - c;
+            state.ResumeTiming();
+        }
+        const double w = WallMs(), c = CpuMs();
         BackupTo(Target());
+        backupWall += WallMs() - w;
+        backupCpu += CpuMs() - c;
+    }
     state.counters["bytes"] = double(QFileInfo(Target()).size());
+    if (file && copyWall > 0) {
+        state.counters["vs_copy"] = backupWall / copyWall;
+        state.counters["cpu_vs_copy"] = backupCpu / copyCpu;
+    }
+    QFile::remove(copy);
     QFile::remove(Target());
 }
 

@@ -1,5 +1,6 @@
 #include "DbCopy.h"
 
+#include "CopyVfs.h"
 #include "DataDir.h"
 #include "Database.h"
 #include "Errors.h"
@@ -24,7 +25,6 @@
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -47,16 +47,6 @@ void RenameOver(const QString& from, const QString& to)
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), ec);
     if (ec)
         throw EqdError(kCopyFailed + QStringLiteral("\r\n") + QString::fromLocal8Bit(ec.message().c_str()));
-}
-
-// Forces the file's bytes to the disk (a backup must survive a power cut once it has its name).
-void SyncFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
-        throw EqdError(kCopyFailed + QStringLiteral("\r\n") + f.errorString());
-    if (::fsync(f.handle()) != 0)
-        throw EqdError(kCopyFailed + QStringLiteral("\r\n") + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 // A file name in the same folder as path that nothing else uses.
@@ -114,10 +104,10 @@ struct TSqliteCloser {
 };
 using TSqlitePtr = std::unique_ptr<sqlite3, TSqliteCloser>;
 
-TSqlitePtr OpenRaw(const QString& path, int flags)
+TSqlitePtr OpenRaw(const QString& path, int flags, const char* vfs = nullptr)
 {
     sqlite3* h = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, flags, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, flags, vfs);
     TSqlitePtr p(h);
     if (rc != SQLITE_OK)
         throw EDatabaseError(SqliteMessage(h, rc));
@@ -125,16 +115,26 @@ TSqlitePtr OpenRaw(const QString& path, int flags)
     return p;
 }
 
+void Exec(sqlite3* h, const char* sql)
+{
+    const int rc = sqlite3_exec(h, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw EDatabaseError(rc == SQLITE_BUSY ? QStringLiteral("数据库正被其他程序使用,请稍后再试.") : SqliteMessage(h, rc));
+}
+
 // Copies every page of src's main database into dest's, as one write transaction of dest.
-// A source busy with another process's write is waited for (the interface does not wait).
+// A source that is not already in a read transaction is copied in one step under one read
+// lock; progress then comes at the end only. A source busy with another process's write is
+// waited for (the interface does not wait).
 void SqliteBackup(sqlite3* dest, sqlite3* src, const TCalcProgressEvent& progress)
 {
     sqlite3_backup* b = sqlite3_backup_init(dest, "main", src, "main");
     if (!b)
         throw EDatabaseError(SqliteMessage(dest, sqlite3_errcode(dest)));
-    // Without progress the whole copy runs under one read lock; with it, in slices (a slice
-    // that sees another connection's commit makes the copy start over, which keeps it whole).
-    const int slice = progress ? 4096 : -1;
+    // Slices only where the caller holds the source's read transaction: the copy then sees one
+    // state throughout. Without it every slice would take its own, and another connection's
+    // commit between two slices would start the copy over.
+    const int slice = progress && sqlite3_txn_state(src, "main") != SQLITE_TXN_NONE ? 1024 : -1;
     int rc = SQLITE_OK;
     int waited = 0;
     for (;;) {
@@ -163,55 +163,38 @@ void SqliteBackup(sqlite3* dest, sqlite3* src, const TCalcProgressEvent& progres
         throw EDatabaseError(SqliteMessage(dest, finish));
 }
 
-// A database up to this size is copied into memory first and written out in large blocks: the
-// pager would write it one page per system call, several times slower than a plain file copy.
-// Larger ones go page by page into the file (memory stays bounded).
-constexpr qint64 kStagedInMemoryMax = 512LL * 1024 * 1024;
-
-qint64 SqliteFileSize(TDatabase& db)
+// A connection of our own on the live file, in a read transaction: the copy sees one committed
+// state from start to end, and nothing the program does meanwhile (a window repainting while the
+// progress shows) touches the connection the copy reads through.
+TSqlitePtr OpenSnapshot(TDatabase& db)
 {
-    sqlite3_stmt* st = nullptr;
-    qint64 size = -1;
-    if (sqlite3_prepare_v2(SqliteHandle(db), "select page_count * page_size from pragma_page_count(), pragma_page_size()", -1, &st,
-                           nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-        size = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    return size < 0 ? std::numeric_limits<qint64>::max() : size;
+    const char* file = sqlite3_db_filename(SqliteHandle(db), "main");
+    if (!file || !*file)
+        throw EDatabaseError(QStringLiteral("无法取得数据库文件名"));
+    // Read and write, though it only reads: so it can roll back what a crashed writer left.
+    TSqlitePtr src = OpenRaw(QString::fromUtf8(file), SQLITE_OPEN_READWRITE);
+    // Pages are read straight from the mapped file instead of one read call each.
+    Exec(src.get(), "pragma mmap_size = 2147418112");
+    Exec(src.get(), "begin; select count(*) from sqlite_schema");
+    return src;
 }
 
-void SqliteCopyViaMemory(sqlite3* src, const QString& temp, const TCalcProgressEvent& progress)
+// The copy keeps the source's write-ahead-log marks in its header (bytes 18 and 19); as a file
+// on its own it uses the rollback journal, which is what mark 1 says. Then it goes to the disk
+// (a backup must survive a power cut once it has its name).
+void MarkStandaloneAndSync(const QString& path)
 {
-    try {
-        // A private in-memory database (the memdb file system keeps it in one block).
-        const QByteArray name = "file:lzjxc-backup-" + QUuid::createUuid().toString(QUuid::Id128).toLatin1() + "?vfs=memdb";
-        TSqlitePtr mem = OpenRaw(QString::fromLatin1(name), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI);
-        SqliteBackup(mem.get(), src, progress);
-        sqlite3_int64 size = 0;
-        unsigned char* bytes = sqlite3_serialize(mem.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
-        if (!bytes || size < 100)
-            throw EDatabaseError(QStringLiteral("无法读取内存中的备份副本"));
-        // The copy keeps the source's write-ahead-log marks in its header (bytes 18 and 19);
-        // as a file on its own it uses the rollback journal, which is what mark 1 says.
-        if (bytes[18] == 2)
-            bytes[18] = 1;
-        if (bytes[19] == 2)
-            bytes[19] = 1;
-        QFile out(temp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EDatabaseError(out.errorString());
-        constexpr qint64 block = 8 * 1024 * 1024;
-        for (qint64 done = 0; done < size;) {
-            const qint64 n = out.write(reinterpret_cast<const char*>(bytes) + done, std::min(block, qint64(size) - done));
-            if (n <= 0)
-                throw EDatabaseError(out.errorString());
-            done += n;
-        }
-        if (!out.flush() || ::fsync(out.handle()) != 0)
-            throw EDatabaseError(QString::fromLocal8Bit(std::strerror(errno)));
-    } catch (const EqdError& e) {
-        throw EqdError(kCopyFailed + QStringLiteral("\r\n") + e.Message());
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        throw EqdError(kCopyFailed + QStringLiteral("\r\n") + f.errorString());
+    const QByteArray head = f.read(20);
+    if (head.size() == 20 && (head[18] == 2 || head[19] == 2)) {
+        const char rollback[2] = {1, 1};
+        if (!f.seek(18) || f.write(rollback, 2) != 2 || !f.flush())
+            throw EqdError(kCopyFailed + QStringLiteral("\r\n") + f.errorString());
     }
+    if (::fsync(f.handle()) != 0)
+        throw EqdError(kCopyFailed + QStringLiteral("\r\n") + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 void SqliteCopyTo(TDatabase& db, const QString& path, const TCalcProgressEvent& progress)
@@ -223,24 +206,24 @@ void SqliteCopyTo(TDatabase& db, const QString& path, const TCalcProgressEvent& 
         throw EqdError(kCopyFailed + QStringLiteral("\r\n%1 是一个目录.").arg(Native(path)));
     const QString temp = SiblingTemp(path, QStringLiteral("part"));
     TFileGuard guard(temp);
-    if (SqliteFileSize(db) <= kStagedInMemoryMax) {
-        SqliteCopyViaMemory(SqliteHandle(db), temp, progress);
-        RenameOver(temp, path);
-        guard.Release();
-        return;
-    }
     try {
-        TSqlitePtr dest = OpenRaw(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        // The file gets its name only when complete, so its own journal and syncs are not
-        // needed while it is written; one sync below makes it durable before the rename.
-        sqlite3_exec(dest.get(), "pragma journal_mode=off; pragma synchronous=off", nullptr, nullptr, nullptr);
-        SqliteBackup(dest.get(), SqliteHandle(db), progress);
-        // The copy is one file on its own, whatever journal the source uses.
-        sqlite3_exec(dest.get(), "pragma journal_mode=delete", nullptr, nullptr, nullptr);
+        TSqlitePtr src = OpenSnapshot(db);
+        const char* vfs = SequentialCopyVfs();
+        if (!vfs)
+            throw EDatabaseError(QStringLiteral("无法准备备份文件的写入"));
+        TSqlitePtr dest = OpenRaw(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
+        // The file gets its name only when complete, so its own journal, locks and syncs are not
+        // needed while it is written. A small page cache keeps the pages on their way in the
+        // processor's cache; they leave it in order and are written in large blocks.
+        Exec(dest.get(), "pragma journal_mode = off; pragma synchronous = off; pragma locking_mode = exclusive; pragma cache_size = -1024");
+        SqliteBackup(dest.get(), src.get(), progress);
+        const int rc = FlushSequentialCopy(dest.get());
+        if (rc != SQLITE_OK)
+            throw EDatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
     } catch (const EqdError& e) {
         throw EqdError(kCopyFailed + QStringLiteral("\r\n") + e.Message());
     }
-    SyncFile(temp);
+    MarkStandaloneAndSync(temp);
     RenameOver(temp, path);
     guard.Release();
 }

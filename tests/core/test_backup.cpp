@@ -13,6 +13,13 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include <sys/resource.h>
 
 namespace {
 QString Message(const std::function<void()>& f)
@@ -81,6 +88,16 @@ protected:
         return QFileInfo(Db().ConnProperty(QStringLiteral("Data Source"))).absoluteDir().entryList(QDir::Files | QDir::Hidden);
     }
 
+    // Some megabytes of suppliers' notes in the SQLite file, so that its copy runs in several
+    // slices and its file in several blocks.
+    void GrowSqliteFile(int megabytes)
+    {
+        Db().Execute(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                    "insert into supplier(Id, Name, Note) select 1000 + i, '供应商' || i, hex(randomblob(1000)) from n")
+                         .arg(megabytes * 500));
+    }
+    int SqlitePages() { return Db().Scalar(QStringLiteral("pragma page_count")).toInt(); }
+
     QTemporaryDir m_dir;
 };
 
@@ -135,6 +152,116 @@ TEST_P(BackupTest, SqliteBackupIsAStandaloneFile)
         EXPECT_EQ(copy.Scalar(QStringLiteral("select count(*) from sale")).toInt(), 1);
     }
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("c.bak")});
+}
+
+// The copy with progress reads one committed state from start to end: another workstation that
+// saves at every step neither gets into the copy nor starts it over (which, with a steady writer,
+// would keep it from ever ending).
+TEST_P(BackupTest, SqliteBackupWithProgressKeepsTheStateItStartedFrom)
+{
+    if (IsPg())
+        GTEST_SKIP() << "a server backup is one pg_dump run";
+    GrowSqliteFile(8);
+    const auto before = TableDigests(Db());
+    const int pages = SqlitePages();
+    TDatabase other;
+    other.Open(TestDb().ConnectionString());
+    int calls = 0, saved = 0, last = 0, total = 0;
+    BackupTo(File(QStringLiteral("p.bak")), [&](int count, int position) {
+        ++calls;
+        EXPECT_GE(position, last) << "the copy started over";
+        last = position;
+        total = count;
+        if (saved < 100) {
+            other.Execute(QStringLiteral("insert into ware(Id, Code, Name, CostId) values (%1, 'S%1', '保存', 0)").arg(500 + saved));
+            ++saved;
+        }
+    });
+    EXPECT_GT(calls, 2);
+    EXPECT_LE(calls, pages / 1024 + 2);
+    EXPECT_EQ(total, pages);
+    EXPECT_EQ(last, total);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from ware where Id >= 500")), saved);
+
+    RestoreFrom(File(QStringLiteral("p.bak")));
+    EXPECT_EQ(TableDigests(Db()), before);
+}
+
+// With the rollback journal a save cannot commit while the copy reads: it waits for the copy and
+// then goes through, and the copy holds the state before it.
+TEST_P(BackupTest, SqliteBackupInRollbackModeMakesASaveWaitNotFail)
+{
+    if (IsPg())
+        GTEST_SKIP() << "a server backup is one pg_dump run";
+    ASSERT_EQ(Db().Scalar(QStringLiteral("pragma journal_mode = delete")).toString(), QStringLiteral("delete"));
+    GrowSqliteFile(8);
+    const auto before = TableDigests(Db());
+    std::thread writer;
+    std::atomic<bool> saved{false};
+    bool savedDuringCopy = false;
+    QString error;
+    const QString backupError = Message([&] {
+        BackupTo(File(QStringLiteral("r.bak")), [&](int, int) {
+        if (writer.joinable())
+            return;
+        writer = std::thread([&, conn = TestDb().ConnectionString()] {
+            try {
+                TDatabase other;
+                other.Open(conn);
+                other.Execute(QStringLiteral("insert into ware(Id, Code, Name, CostId) values (77, 'W77', '等待', 0)"));
+                saved = true;
+            } catch (const EqdError& e) {
+                error = e.Message();
+            }
+        });
+        // Gives the save time to reach the lock the copy holds.
+        QThread::msleep(200);
+        savedDuringCopy = saved;
+        });
+    });
+    ASSERT_TRUE(writer.joinable()) << backupError.toStdString();
+    writer.join();
+    ASSERT_TRUE(backupError.isEmpty()) << backupError.toStdString();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_FALSE(savedDuringCopy);
+    EXPECT_EQ(Rows(QStringLiteral("select count(*) from ware where Id=77")), 1);
+
+    RestoreFrom(File(QStringLiteral("r.bak")));
+    EXPECT_EQ(TableDigests(Db()), before);
+}
+
+// A copy that cannot be written to its end (here the process's file size limit; a full disk
+// alike) is reported, and neither the backup nor a part of it stays behind.
+TEST_P(BackupTest, SqliteBackupThatCannotBeWrittenIsReportedAndLeavesNoFile)
+{
+    if (IsPg())
+        GTEST_SKIP() << "a server backup is written by pg_dump";
+    struct Case {
+        const char* name;
+        int growMegabytes; // 0: fits one block, written when the copy is complete
+    };
+    const Case cases[] = {{"one block", 0}, {"several blocks", 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.growMegabytes > 0)
+            GrowSqliteFile(c.growMegabytes);
+        const qint64 size = qint64(SqlitePages()) * Db().Scalar(QStringLiteral("pragma page_size")).toLongLong();
+        const QString bak = File(QStringLiteral("full.bak"));
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = rlim_t(size / 2);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const QString message = Message([&] { BackupTo(bak); });
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("备份时,复制文件失败"))) << message.toStdString();
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+        BackupTo(bak);
+        EXPECT_TRUE(QFileInfo(bak).size() >= size);
+        QFile::remove(bak);
+    }
 }
 
 TEST_P(BackupTest, RestoreRefusesBadFilesAndKeepsTheDatabase)
