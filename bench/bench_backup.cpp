@@ -128,7 +128,7 @@ void BM_BackupRestoreSameRows(benchmark::State& state)
 
 BENCHMARK(BM_PlainFileCopy)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(BM_PlainFileCopySynced)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_BackupWhileOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_BackupWhileOpen)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(BM_BackupRestoreSameRows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 } // namespace
 

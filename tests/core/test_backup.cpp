@@ -230,6 +230,33 @@ TEST_P(BackupTest, SqliteBackupInRollbackModeMakesASaveWaitNotFail)
     EXPECT_EQ(TableDigests(Db()), before);
 }
 
+// The copy's file is written in large blocks straight to the disk where the disk takes them;
+// blocks of a size it does not take go through the page cache. Whatever the page size, the
+// copy holds every row.
+TEST_P(BackupTest, SqliteBackupIsWholeWhateverThePageSize)
+{
+    if (IsPg())
+        GTEST_SKIP() << "a server backup is a dump";
+    GrowSqliteFile(5);
+    for (const int pageSize : {512, 1024, 4096, 65536}) {
+        SCOPED_TRACE(pageSize);
+        Db().Execute(QStringLiteral("pragma journal_mode = delete"));
+        Db().Execute(QStringLiteral("pragma page_size = %1").arg(pageSize));
+        Db().Execute(QStringLiteral("vacuum"));
+        ASSERT_EQ(Db().Scalar(QStringLiteral("pragma page_size")).toInt(), pageSize);
+        // An odd number of pages, so that the last block is no whole number of disk sectors.
+        if (SqlitePages() % 2 == 0)
+            Db().Execute(QStringLiteral("insert into supplier(Id, Name, Note) values (%1, '奇', hex(randomblob(%2)))").arg(90000 + pageSize).arg(pageSize));
+        const auto before = TableDigests(Db());
+        const QString bak = File(QStringLiteral("page.bak"));
+        BackupTo(bak);
+        EXPECT_EQ(QFileInfo(bak).size(), qint64(SqlitePages()) * pageSize);
+        Db().Execute(QStringLiteral("delete from supplier where Id >= 1000"));
+        RestoreFrom(bak);
+        EXPECT_EQ(TableDigests(Db()), before);
+    }
+}
+
 // A copy that cannot be written to its end (here the process's file size limit; a full disk
 // alike) is reported, and neither the backup nor a part of it stays behind.
 TEST_P(BackupTest, SqliteBackupThatCannotBeWrittenIsReportedAndLeavesNoFile)
