@@ -71,10 +71,13 @@ inline bool Exists(const QString& location)
 
 inline void Remove(const QString& location)
 {
-    if (OnPostgres())
+    if (OnPostgres()) {
         AdminExec(QStringLiteral("drop database if exists %1 with (force)").arg(location));
-    else
-        QFile::remove(location);
+        return;
+    }
+    // With what SQLite keeps beside a file (a copy removed while still open leaves them).
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(location + QLatin1String(suffix));
 }
 
 inline void Rename(const QString& from, const QString& to)
