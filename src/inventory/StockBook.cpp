@@ -97,7 +97,8 @@ void TStockBook::Build(int houseId, int wareId, const QDate& endDate, const QDat
         } else {
             row[OutQtyFld->Index()] = std::fabs(r.Qty);
             row[OutPriceFld->Index()] = r.Price;
-            row[OutFundFld->Index()] = r.Fund;
+            // A count loss keeps its amount negative; the issue column shows its size.
+            row[OutFundFld->Index()] = std::fabs(r.Fund);
         }
         if (r.IsSale) {
             row[CostFundFld->Index()] = r.Cost;
@@ -137,6 +138,9 @@ TWareIosumWhere::TWareIosumWhere(QObject* owner) : TCustomWhere(owner)
     WareLookIdFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("WareLookId"), 50, true, QStringLiteral("助查码"));
     WareNameFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("WareName"), 50, true, WareNameCaption());
     WarePartNoFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("WarePartNo"), 50, true, WarePartNoCaption());
+    // Printed conditions name the warehouse and category, not their id and path code.
+    HouseIdFld->Visible = false;
+    WareClassIdFld->Visible = false;
     CreateDataSet();
     Clear();
 }
@@ -198,7 +202,7 @@ namespace {
 // The six movement types of the period (purchases, sales, transfers in, transfers out, count
 // gains, count losses), each summed in its own direction: a receipt type positive when goods
 // came in, an issue type positive when goods went out. A period whose returns exceed its sales
-// shows a negative issue, so the by-type columns add up to the plain ones and the balance holds.
+// gives a negative issue here; the plain summary and every balance use these signed nets.
 struct TPeriodSums {
     std::array<double, 6> Qty{};
     std::array<double, 6> Fund{};
@@ -297,11 +301,13 @@ void TStockIoSums::Calculate()
         row[StockAFld->Index()] = QtyCell(qtyA);
         row[FundAFld->Index()] = MoneyCell(fundA);
         if (m_byType) {
+            // Each type shows the size of its net: returns beyond the sales show as a positive
+            // issue, as the type columns have no direction of their own.
             const TField* qtyFields[6] = {InQtyFld, OutQtyFld, MoveInQtyFld, MoveOutQtyFld, RegulatedInQtyFld, RegulatedOutQtyFld};
             const TField* fundFields[6] = {InFundFld, OutFundFld, MoveInFundFld, MoveOutFundFld, RegulatedInFundFld, RegulatedOutFundFld};
             for (size_t k = 0; k < 6; ++k) {
-                row[qtyFields[k]->Index()] = QtyCell(s.Qty[k]);
-                row[fundFields[k]->Index()] = MoneyCell(fund[k]);
+                row[qtyFields[k]->Index()] = QtyCell(std::fabs(s.Qty[k]));
+                row[fundFields[k]->Index()] = MoneyCell(std::fabs(fund[k]));
             }
         } else {
             row[InQtyFld->Index()] = QtyCell(s.Qty[0] + s.Qty[2] + s.Qty[4]);
@@ -313,6 +319,7 @@ void TStockIoSums::Calculate()
         const double outFund = fund[1] + fund[3] + fund[5];
         row[StockZFld->Index()] = QtyCell(qtyZ);
         row[FundZFld->Index()] = MoneyCell(fundZ);
+        // From the signed nets: a net return is no difference in the balance.
         const double pingHeng = RoundHalfEven(fundZ - (fundA + inFund - outFund), 4);
         row[PingHengFld->Index()] = pingHeng == 0 ? QVariant() : QVariant(pingHeng);
         rows.push_back(std::move(row));

@@ -108,7 +108,9 @@ private:
 
 // The receipt/issue-by-type summary ("收发类型汇总表"): InQty/InFund are the purchases,
 // OutQty/OutFund the sales, then transfers in and out, count gains and losses. Each column is
-// the net of its kind in its own direction, so the columns add up to the plain summary's.
+// the size of its kind's net (returns beyond the sales show as a positive issue); where no net
+// runs against its direction the columns add up to the plain summary's. PingHeng is the plain
+// summary's.
 class TStockIoTypeSums : public TStockIoSums {
     Q_OBJECT
 public:

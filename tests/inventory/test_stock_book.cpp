@@ -97,6 +97,15 @@ TEST_P(StockBookTest, LedgerRowsOfAPeriod)
     EXPECT_EQ(Cell(ds, 4, b.StockFundFld), 130);
     EXPECT_EQ(ds->ValueAt(5, b.TypeIdFld->Index()).toInt(), 5);
     EXPECT_EQ(Cell(ds, 5, b.InQtyFld), 2);
+    EXPECT_EQ(Cell(ds, 5, b.InFundFld), 20);
+
+    // A count loss issues its size, as any other issue does.
+    TStockBook loss;
+    loss.Build(1, 1, D(2024, 2, 29), D(2024, 2, 28));
+    TDataSet* l = loss.DataSet();
+    ASSERT_EQ(Briefs(loss), (QStringList{QStringLiteral("期初结存"), QStringLiteral("盘点")}));
+    EXPECT_EQ(Cell(l, 1, loss.OutQtyFld), 1);
+    EXPECT_EQ(Cell(l, 1, loss.OutFundFld), 10);
 }
 
 TEST_P(StockBookTest, LedgerEdges)
@@ -220,8 +229,6 @@ TEST_P(StockBookTest, SummaryBalancesAreTheStockListsAtBothEnds)
 TEST_P(StockBookTest, ByTypeColumnsAddUpToThePlainSummary)
 {
     History();
-    // Returns beyond the sales of the period: a negative issue in both summaries.
-    Sell(D(2024, 3, 31), 2, {{2, 3, 20}}, 2);
     for (int house = 1; house <= 2; ++house) {
         TStockIoSums plain;
         TStockIoTypeSums byType;
@@ -264,13 +271,59 @@ TEST_P(StockBookTest, ByTypeColumnsAddUpToThePlainSummary)
             EXPECT_EQ(Cell(t, 1, byType.RegulatedInFundFld), 20);
         }
         if (house == 2) {
-            // Warehouse 2, goods 2: 2 in on Feb 3, 1 out on Mar 12, 3 returned by a client.
-            EXPECT_EQ(Cell(t, 1, byType.OutQtyFld), -3);
-            EXPECT_EQ(Cell(t, 1, byType.OutFundFld), -60);
+            // Warehouse 2, goods 2: 2 in on Feb 3, 1 out on Mar 12.
+            EXPECT_EQ(Cell(t, 1, byType.MoveInQtyFld), 2);
             EXPECT_EQ(Cell(t, 1, byType.MoveOutQtyFld), 1);
-            EXPECT_EQ(Cell(p, 1, plain.StockZFld), 4);
+            EXPECT_EQ(Cell(p, 1, plain.StockZFld), 1);
         }
     }
+}
+
+TEST_P(StockBookTest, ByTypeShowsANetAgainstItsDirectionAsPositive)
+{
+    Buy(D(2024, 1, 5), 1, {{1, 10, 10}, {2, 10, 10}, {3, 10, 10}});
+    // Goods 1: returns beyond the sales; goods 2: purchase returns beyond the purchases;
+    // goods 3: sales beyond the returns.
+    Sell(D(2024, 2, 3), 1, {{1, 2, 20}, {3, 5, 20}});
+    Sell(D(2024, 2, 10), 1, {{1, 5, 20}, {3, 2, 20}}, 2);
+    Buy(D(2024, 2, 3), 1, {{2, 1, 10}});
+    Buy(D(2024, 2, 10), 1, {{2, 4, 10}}, 2);
+    TStockIoSums plain;
+    TStockIoTypeSums byType;
+    for (TStockIoSums* s : {&plain, static_cast<TStockIoSums*>(&byType)}) {
+        s->Where()->HouseIdFld->SetValue(1);
+        s->Where()->BeginDateFld->SetValue(D(2024, 2, 1));
+        s->Where()->EndDateFld->SetValue(D(2024, 2, 29));
+        s->Calculate();
+    }
+    struct Case {
+        const char* name;
+        int row;
+        TField* plainQty;
+        TField* plainFund;
+        TField* typeQty;
+        TField* typeFund;
+        double plainNet, plainMoney, shown, shownMoney;
+    };
+    const Case cases[] = {
+        {"returns beyond sales", 0, plain.OutQtyFld, plain.OutFundFld, byType.OutQtyFld, byType.OutFundFld, -3, -60, 3, 60},
+        {"purchase returns beyond purchases", 1, plain.InQtyFld, plain.InFundFld, byType.InQtyFld, byType.InFundFld, -3, -30, 3, 30},
+        {"sales beyond returns", 2, plain.OutQtyFld, plain.OutFundFld, byType.OutQtyFld, byType.OutFundFld, 3, 60, 3, 60},
+    };
+    TDataSet* p = plain.DataSet();
+    TDataSet* t = byType.DataSet();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Cell(p, c.row, c.plainQty), c.plainNet);
+        EXPECT_EQ(Cell(p, c.row, c.plainFund), c.plainMoney);
+        EXPECT_EQ(Cell(t, c.row, c.typeQty), c.shown);
+        EXPECT_EQ(Cell(t, c.row, c.typeFund), c.shownMoney);
+        // The balance is that of the signed nets: the same in both summaries.
+        EXPECT_EQ(p->ValueAt(c.row, plain.PingHengFld->Index()), t->ValueAt(c.row, byType.PingHengFld->Index()));
+        EXPECT_EQ(Cell(p, c.row, plain.StockZFld), Cell(t, c.row, byType.StockZFld));
+    }
+    // Goods 2 bought and returned at cost: nothing to explain.
+    EXPECT_TRUE(t->ValueAt(1, byType.PingHengFld->Index()).isNull());
 }
 
 TEST_P(StockBookTest, SummaryCellsAndHideIdle)

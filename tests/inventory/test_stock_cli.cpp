@@ -151,6 +151,13 @@ TEST(StockCli, LedgerSummariesAndWarnings)
     EXPECT_EQ(byType[0], QStringLiteral("WareId,WareCode,StockA,FundA,InQty,InFund,OutQty,OutFund,MoveInQty,MoveInFund,MoveOutQty,MoveOutFund,"
                                         "RegulatedInQty,RegulatedInFund,RegulatedOutQty,RegulatedOutFund,StockZ,FundZ,PingHeng"));
     ASSERT_EQ(byType.size(), plain.size());
+    // Its twelve period cells (InQty .. RegulatedOutFund) show the size of each type's net.
+    for (int i = 1; i < byType.size(); ++i) {
+        const QStringList cells = byType[i].split(u',');
+        ASSERT_EQ(cells.size(), 19);
+        for (int c = 4; c < 16; ++c)
+            EXPECT_FALSE(cells[c].startsWith(u'-')) << byType[i].toStdString();
+    }
 
     const QStringList warnings = run({QStringLiteral("warnings")});
     EXPECT_EQ(warnings[0], QStringLiteral("WareId,WareCode,WareMinQty,WareMaxQty,StockQty"));
