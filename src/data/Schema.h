@@ -31,7 +31,7 @@ struct TTableDef {
 };
 
 // The schema version this program writes and reads.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 const std::vector<TTableDef>& SchemaTables();
 const TTableDef* SchemaTable(const QString& name);

@@ -4,10 +4,14 @@
 #include "Errors.h"
 #include "Schema.h"
 
+#include "reports/DefaultTemplates.h"
+
 const std::vector<TSchemaStep>& SchemaSteps()
 {
     // Version 1 is the first schema; its successors add their steps here.
-    static const std::vector<TSchemaStep> steps;
+    static const std::vector<TSchemaStep> steps{
+        {1, QStringLiteral("更新调拨单和存货明细账的默认打印样式"), [](TDatabase& db) { RenewRetiredDefaults(db); }},
+    };
     return steps;
 }
 

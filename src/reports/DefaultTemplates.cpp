@@ -1,6 +1,7 @@
 #include "DefaultTemplates.h"
 
 #include "data/Database.h"
+#include "data/Errors.h"
 
 namespace {
 
@@ -252,7 +253,7 @@ TBillLayout BillLayout(int group)
     return b;
 }
 
-TReport BillTemplate(const TReportGroupInfo& info)
+TReport BillTemplate(const TReportGroupInfo& info, const TBillLayout& b)
 {
     TReport r;
     r.Page.SetPaper(QStringLiteral("A5"));
@@ -260,7 +261,6 @@ TReport BillTemplate(const TReportGroupInfo& info)
     r.Page.MarginLeft = r.Page.MarginRight = 8;
     r.Page.MarginTop = r.Page.MarginBottom = 8;
     const double w = r.Page.ContentWidth();
-    const TBillLayout b = BillLayout(info.Group);
 
     TReportBand* title = r.AddBand(TBandKind::ReportTitle);
     Text(r, title, 0, 0, w, 7, QStringLiteral("[u_Company]"), 13, true, THAlign::Center);
@@ -310,7 +310,9 @@ QString BookConditions(int group)
     case 121:
         return QStringLiteral("截止日期: [EndDate]");
     case 25:
-        return QStringLiteral("仓库: [HouseName]    货物: [WareName]    规格: [WarePartNo]    品牌: [WareBrand]    单位: [WareUnit]    计价方法: [WareCostName]");
+        return QStringLiteral("仓库: [HouseName]    货物: [WareName]    规格: [WarePartNo]    品牌: [WareBrand]    单位: [WareUnit]    "
+                              "计价方法: [WareCostName]    ") +
+               period;
     case 43:
     case 44:
         return QStringLiteral("仓库: [HouseName]    采购员: [BuymanName]    销售员: [SalemanName]    货品类别: [WareClassName]");
@@ -319,7 +321,23 @@ QString BookConditions(int group)
     }
 }
 
-TReport ListTemplate(const TReportGroupInfo& info)
+QString ListConditions(const TReportGroupInfo& info)
+{
+    if (info.Kind == G::Report)
+        return QStringLiteral("[FieldList(d1)]");
+    if (info.Kind == G::Book)
+        return BookConditions(info.Group);
+    return {};
+}
+
+// The columns a table sums (empty: its quantities and amounts).
+QString SumColumns(int group)
+{
+    // A ledger's balance columns are running figures: summing them means nothing.
+    return group == 25 ? QStringLiteral("InQty;InFund;CostFund;OutQty;OutFund") : QString();
+}
+
+TReport ListTemplate(const TReportGroupInfo& info, const QString& conditions, const QString& sumColumns)
 {
     TReport r;
     r.Page.SetPaper(QStringLiteral("A4"));
@@ -330,11 +348,6 @@ TReport ListTemplate(const TReportGroupInfo& info)
     Text(r, title, 0, 0, w, 7, QStringLiteral("[u_Company]"), 12, true, THAlign::Center);
     Text(r, title, 0, 7, w, 9, info.Title, 16, true, THAlign::Center);
     double y = 17;
-    QString conditions;
-    if (info.Kind == G::Report)
-        conditions = QStringLiteral("[FieldList(d1)]");
-    else if (info.Kind == G::Book)
-        conditions = BookConditions(info.Group);
     if (!conditions.isEmpty()) {
         TTextItem* c = Text(r, title, 0, y, w, 6, conditions, 9);
         c->WordWrap = true;
@@ -350,7 +363,7 @@ TReport ListTemplate(const TReportGroupInfo& info)
     Text(r, header, 0, 0, w, 6, QStringLiteral("[u_Company] ") + info.Title, 10, true);
     Line(r, header, 0, 7, w);
 
-    LinesTable(r, QStringLiteral("d0"), QString());
+    LinesTable(r, QStringLiteral("d0"), QString())->SumColumns = sumColumns;
 
     if (info.Group == 43 || info.Group == 44) {
         TReportBand* sum = r.AddBand(TBandKind::Summary);
@@ -378,7 +391,69 @@ TReport DefaultTemplate(int group)
     const TReportGroupInfo* info = FindReportGroup(group);
     if (!info)
         return {};
-    return info->Kind == G::Bill ? BillTemplate(*info) : ListTemplate(*info);
+    return info->Kind == G::Bill ? BillTemplate(*info, BillLayout(group))
+                                    : ListTemplate(*info, ListConditions(*info), SumColumns(group));
+}
+
+namespace {
+// Defaults that earlier builds wrote into new databases and that have been mended since, each
+// built as it was then: a stored template still equal to one of them was never changed by the
+// firm and gets the current default.
+QList<TReport> RetiredDefaults(int group)
+{
+    const TReportGroupInfo* info = FindReportGroup(group);
+    switch (group) {
+    case 3: {
+        // Read header fields the transfer does not have: blank warehouses and amount.
+        TBillLayout b = BillLayout(3);
+        b.Header[3].Expr = QStringLiteral("d0.OutName");
+        b.Header[4].Expr = QStringLiteral("d0.InName");
+        b.Amount = QStringLiteral("d0.WareFund");
+        return {BillTemplate(*info, b)};
+    }
+    case 25:
+        // Printed no period and summed the balance columns.
+        return {ListTemplate(*info,
+                             QStringLiteral("仓库: [HouseName]    货物: [WareName]    规格: [WarePartNo]    品牌: [WareBrand]    "
+                                            "单位: [WareUnit]    计价方法: [WareCostName]"),
+                             QString())};
+    default:
+        return {};
+    }
+}
+} // namespace
+
+int RenewRetiredDefaults(TDatabase& db)
+{
+    int renewed = 0;
+    for (const int group : {3, 25}) {
+        QList<QByteArray> retired;
+        for (const TReport& r : RetiredDefaults(group))
+            retired << r.ToBytes();
+        const QByteArray current = DefaultTemplate(group).ToBytes();
+        QList<QPair<int, QByteArray>> stored;
+        {
+            TQueryRows q = db.Select(QStringLiteral("select Id, Fr3File from report where GrpId=:GroupId order by Id"),
+                                     {{QStringLiteral("GroupId"), group}});
+            while (q.next())
+                stored.append({q.value(0).toInt(), q.value(1).toByteArray()});
+        }
+        for (const auto& [id, bytes] : stored) {
+            // Compared as read back, so that properties added since with their defaults count as equal.
+            QByteArray normal;
+            try {
+                normal = TReport::Parse(bytes).ToBytes();
+            } catch (const EqdError&) {
+                continue; // not ours to judge: kept as it is
+            }
+            if (!retired.contains(normal))
+                continue;
+            db.Execute(QStringLiteral("update report set Fr3File=:Fr3File where Id=:Id"), {{QStringLiteral("Id"), id}},
+                       {{QStringLiteral("Fr3File"), current}});
+            ++renewed;
+        }
+    }
+    return renewed;
 }
 
 int AddMissingTemplates(TDatabase& db)

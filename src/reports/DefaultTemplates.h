@@ -31,5 +31,9 @@ TReport DefaultTemplate(int group);
 // Adds the default template (titled with the group's title) to every group of ReportGroups()
 // that has no template in db; returns how many were added. One transaction.
 int AddMissingTemplates(TDatabase& db);
+// Gives every stored template that is still exactly a default of an earlier build since mended
+// (the transfer bill's, the stock ledger's) the group's current default; a template the firm
+// changed is kept. Returns how many were renewed. Runs inside the caller's transaction.
+int RenewRetiredDefaults(TDatabase& db);
 // Called for every new database.
 void CreateDefaultTemplates(TDatabase& db);

@@ -92,9 +92,15 @@ QStringList SplitNames(const QString& text)
 // Width of a text in "half-width characters" (a CJK character counts two).
 int TextUnits(const QString& s)
 {
-    int n = 0;
-    for (QChar c : s)
-        n += c.unicode() >= 0x2E80 ? 2 : 1;
+    int n = 0, line = 0;
+    for (QChar c : s) {
+        if (c == u'\n') {
+            line = 0;
+            continue;
+        }
+        line += c.unicode() >= 0x2E80 ? 2 : 1;
+        n = std::max(n, line);
+    }
     return n;
 }
 
@@ -129,6 +135,7 @@ struct TTableLayout {
     TFontSpec Font;
     TFontSpec HeaderFont;
     bool HasSums = false;
+    double HeaderHeight = 0;
 };
 
 struct TPlaced {
@@ -573,7 +580,8 @@ private:
         for (const TField* f : fields) {
             TTableColumn c;
             c.Field = f;
-            c.Caption = f->DisplayLabel;
+            // A two-level grid title ("收入|数量") prints on two lines.
+            c.Caption = QString(f->DisplayLabel).replace(u'|', u'\n');
             c.Align = f->IsNumeric() ? THAlign::Right : THAlign::Left;
             c.Sum = b.ShowSums && (sumNames.isEmpty() ? IsSumCandidate(f)
                                                        : std::any_of(sumNames.begin(), sumNames.end(), [&](const QString& n) {
@@ -598,6 +606,12 @@ private:
         const double fit = std::max(6.0, (perUnit - 0.15) / 0.19);
         t.Font.Size = std::min(t.Font.Size, fit);
         t.HeaderFont.Size = std::min(t.HeaderFont.Size, fit);
+        t.HeaderHeight = b.HeaderHeight;
+        if (b.HeaderHeight > 0)
+            for (const TTableColumn& c : t.Columns)
+                if (c.Caption.contains(u'\n'))
+                    t.HeaderHeight = std::max(t.HeaderHeight, MeasureTextHeight(c.Caption, t.HeaderFont, c.Width - 2 * kCellGapMm, true) +
+                                                                   2 * kTextVGapMm);
         if (t.HasSums)
             for (TTableColumn& c : t.Columns)
                 if (c.Sum)
@@ -649,7 +663,7 @@ private:
             p.Type = TPlaced::TableHeader;
             p.Table = index;
             p.State = stateAt(current);
-            p.Height = b.HeaderHeight;
+            p.Height = t.HeaderHeight;
             return p;
         };
         const double firstRow = rows > 0 ? RowHeight(t, 0) : 0;

@@ -5,6 +5,7 @@
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
 #include "data/Upgrade.h"
+#include "reports/DefaultTemplates.h"
 
 #include <QDir>
 #include <QSqlRecord>
@@ -204,6 +205,50 @@ TEST_P(SchemaUpgradeTest, MissingStepOrNewerDatabaseIsRefused)
     Db().Execute(QStringLiteral("update dbversion set Version=%1").arg(kSchemaVersion + 1));
     EXPECT_THROW(UpgradeSchema(Db()), EDatabaseError);
     EXPECT_FALSE(SchemaIsOlder(Db(), kSchemaVersion));
+}
+
+// Version 1 wrote a transfer template that read header fields the bill does not have (blank
+// warehouses and amount) and a ledger template without its period that summed its balances.
+TEST_P(SchemaUpgradeTest, VersionOneDefaultsTheFirmNeverChangedAreMended)
+{
+    auto old = [](int group) {
+        QByteArray b = DefaultTemplate(group).ToBytes();
+        if (group == 3) {
+            b.replace("d0.OutHouseName", "d0.OutName");
+            b.replace("d0.InHouseName", "d0.InName");
+            b.replace("Sum(d1.Fund)", "d0.WareFund");
+        } else {
+            b.replace(QStringLiteral("    期间: [BeginDate] 至 [EndDate]").toUtf8(), "");
+            b.replace("\"InQty;InFund;CostFund;OutQty;OutFund\"", "\"\"");
+        }
+        return b;
+    };
+    QByteArray edited = old(3);
+    edited.replace(QStringLiteral("调出仓库").toUtf8(), QStringLiteral("发货仓库").toUtf8());
+    struct Row {
+        int Id, Group;
+        QByteArray Stored, After;
+    };
+    const Row rows[] = {
+        {1, 3, old(3), DefaultTemplate(3).ToBytes()},
+        {2, 3, edited, edited},                                               // the firm's own: kept
+        {3, 25, old(25), DefaultTemplate(25).ToBytes()},
+        {4, 1, DefaultTemplate(1).ToBytes(), DefaultTemplate(1).ToBytes()}, // another group: untouched
+        {5, 3, QByteArray("not a template"), QByteArray("not a template")},
+    };
+    ASSERT_NE(old(3), DefaultTemplate(3).ToBytes());
+    ASSERT_NE(old(25), DefaultTemplate(25).ToBytes());
+    for (const Row& r : rows) {
+        Db().Execute(QStringLiteral("insert into report(Id,GrpId,Title,Fr3File)values(:Id,:GrpId,'t',:Fr3File)"),
+                     {{QStringLiteral("Id"), r.Id}, {QStringLiteral("GrpId"), r.Group}}, {{QStringLiteral("Fr3File"), r.Stored}});
+    }
+    Db().Execute(QStringLiteral("update dbversion set Version=1"));
+    ASSERT_TRUE(SchemaIsOlder(Db(), kSchemaVersion));
+    UpgradeSchema(Db());
+    EXPECT_EQ(DatabaseVersion(Db()), kSchemaVersion);
+    for (const Row& r : rows)
+        EXPECT_EQ(Db().Scalar(QStringLiteral("select Fr3File from report where Id=%1").arg(r.Id)).toByteArray(), r.After) << r.Id;
+    EXPECT_EQ(Db().Scalar(QStringLiteral("select count(*) from ware")).toInt(), 3);
 }
 
 TEST(SchemaSteps, ChainFromTheFirstVersionToThisOne)

@@ -222,12 +222,12 @@ void Tmall::ShowStockIoSums()
     OpenStockIoSums();
 }
 
-void Tmall::ShowWareBook(int wareId, int houseId)
+void Tmall::ShowWareBook(int wareId, int houseId, const QDate& begin, const QDate& end)
 {
     CheckRight(32);
     if (wareId == -1)
         wareId = Database().Scalar(QStringLiteral("select min(Id) from ware where Id>:Id"), {{QStringLiteral("Id"), 0}}).toInt();
-    OpenStockBook(wareId, houseId);
+    OpenStockBook(wareId, houseId, begin, end);
 }
 
 void Tmall::ShowShldoutBook()

@@ -2,6 +2,7 @@
 // The business façade: the one place through which windows are opened. Each entry point
 // checks the operator's right first, so a menu item, a desktop icon and a drill-down from a
 // report reach a function the same way.
+#include <QDate>
 #include <QObject>
 
 class QWidget;
@@ -75,8 +76,9 @@ public:
     void ShowStockCarry();
     void ShowStockWarning();
     void ShowStockIoSums();
-    // wareId -1: the goods item with the smallest Id.
-    void ShowWareBook(int wareId, int houseId);
+    // wareId -1: the goods item with the smallest Id. A valid begin or end replaces the
+    // window's preset period before its first query.
+    void ShowWareBook(int wareId, int houseId, const QDate& begin = QDate(), const QDate& end = QDate());
     void ShowShldoutBook();
     void ShowShldinBook();
     void ShowShldoutFund();

@@ -190,6 +190,7 @@ int TStockBookFrm::Find()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_grid->SetFootersActive(false);
     m_book->Build(house.toInt(), m_ware.Id, m_end->AsDate(), m_begin->AsDate());
+    ++m_builds;
     m_grid->SetFootersActive(true);
     QApplication::restoreOverrideCursor();
     m_status->setText(QString::asprintf("用时 %f 秒", m_book->LostTime / 1000.0));
@@ -234,6 +235,8 @@ void TStockBookFrm::Print()
     job.AddVariable(QStringLiteral("WareBrand"), m_brand->text());
     job.AddVariable(QStringLiteral("WareUnit"), m_unit->text());
     job.AddVariable(QStringLiteral("WareCostName"), m_costName->text());
+    job.AddVariable(QStringLiteral("BeginDate"), DateText(m_begin->AsDate()));
+    job.AddVariable(QStringLiteral("EndDate"), DateText(m_end->AsDate()));
     StockPrintHook()(job, kReportGroup, true);
 }
 
@@ -245,11 +248,12 @@ void TStockBookFrm::ShowWareProp()
 
 void TStockBookFrm::ShowMenu() { m_grid->PopupButtonClick(m_menu); }
 
-TStockBookFrm* OpenStockBook(int wareId, int houseId)
+TStockBookFrm* OpenStockBook(int wareId, int houseId, const QDate& begin, const QDate& end)
 {
     auto* f = new TStockBookFrm;
     Last() = f;
     f->SetHouse(houseId);
+    f->SetPeriod(begin, end);
     f->ShowWindow();
     f->showMaximized();
     if (f->SetWare(wareId))

@@ -50,6 +50,8 @@ public:
     QLabel* StatusLabel() const { return m_status; }
     QPushButton* FindButton() const { return m_find; }
     QPushButton* MenuButton() const { return m_menu; }
+    // How many times the ledger was built in this window (a drill-down builds it once).
+    int BuildCount() const { return m_builds; }
 
     // The ledger window opened last (the drill-downs set its period).
     static TStockBookFrm* LastOpened();
@@ -75,8 +77,10 @@ private:
     QPushButton* m_star;
     TqdDBGrid* m_grid;
     QLabel* m_status;
+    int m_builds = 0;
 };
 
 // Opens a ledger window on a goods item (0 or less: none chosen) and warehouse (0 or less: the
-// first) and runs it when a goods item is given.
-TStockBookFrm* OpenStockBook(int wareId, int houseId);
+// first) over the period (an invalid date keeps the preset) and runs it once when a goods item
+// is given.
+TStockBookFrm* OpenStockBook(int wareId, int houseId, const QDate& begin = QDate(), const QDate& end = QDate());

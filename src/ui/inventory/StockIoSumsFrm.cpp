@@ -1,7 +1,6 @@
 #include "StockIoSumsFrm.h"
 
 #include "InventoryUi.h"
-#include "StockBookFrm.h"
 
 #include "bills/TradeFinderFrm.h"
 #include "core/AppInfo.h"
@@ -246,13 +245,9 @@ void TStockIoSumsFrm::ShowDetail()
         return;
     const int ware = sums.WareIdFld->AsInteger();
     TWareIosumWhere* w = sums.Where();
-    Mall().ShowWareBook(ware, w->HouseIdFld->AsInteger());
     // The ledger of the summary's period.
-    if (TStockBookFrm* book = TStockBookFrm::LastOpened(); book && book->Ware().Id == ware) {
-        book->SetPeriod(w->BeginDateFld->IsNull() ? QDate() : w->BeginDateFld->AsDate(),
+    Mall().ShowWareBook(ware, w->HouseIdFld->AsInteger(), w->BeginDateFld->IsNull() ? QDate() : w->BeginDateFld->AsDate(),
                         w->EndDateFld->IsNull() ? QDate() : w->EndDateFld->AsDate());
-        book->Find();
-    }
 }
 
 void TStockIoSumsFrm::ShowMenu() { m_grids[m_current]->PopupButtonClick(m_menu); }

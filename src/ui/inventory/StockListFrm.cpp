@@ -1,7 +1,6 @@
 #include "StockListFrm.h"
 
 #include "InventoryUi.h"
-#include "StockBookFrm.h"
 
 #include "bills/TradeFinderFrm.h"
 #include "core/AppInfo.h"
@@ -309,15 +308,9 @@ void TStockListFrm::ShowDetail()
     const int ware = m_stock->WareIdFld->AsInteger();
     TStockWhere* w = m_stock->Where();
     const int house = w->HouseIdFld->IsNull() ? 0 : w->HouseIdFld->AsInteger();
-    Mall().ShowWareBook(ware, house);
     // The ledger's closing row is then the list's figure: its month up to the list's date.
-    if (w->EndDateFld->IsNull())
-        return;
-    const QDate end = w->EndDateFld->AsDate();
-    if (TStockBookFrm* book = TStockBookFrm::LastOpened(); book && book->Ware().Id == ware) {
-        book->SetPeriod(QDate(end.year(), end.month(), 1), end);
-        book->Find();
-    }
+    const QDate end = w->EndDateFld->IsNull() ? QDate() : w->EndDateFld->AsDate();
+    Mall().ShowWareBook(ware, house, end.isValid() ? QDate(end.year(), end.month(), 1) : QDate(), end);
 }
 
 void TStockListFrm::ShowMenu() { m_grid->PopupButtonClick(m_menu); }

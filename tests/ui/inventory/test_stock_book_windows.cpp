@@ -1,5 +1,6 @@
 // The stock ledger and receipt/issue summary windows, opened from the façade on both engines.
 #include "../../bills/BillFixture.h"
+#include "PrintPdf.h"
 #include "Shots.h"
 
 #include "bills/TradeFinderFrm.h"
@@ -29,6 +30,7 @@ struct TPrinted {
     QStringList Sets;
     QMap<QString, QString> Variables;
     int Rows = -1;
+    QString PdfText; // the group's default template printed to PDF, as pdftotext reads it
 };
 
 class StockBookWindows : public BillTest {
@@ -48,6 +50,8 @@ protected:
                 printed.Variables.insert(job.VariableNames()[i], job.VariableValues()[i]);
             if (TDataSet* d0 = job.Data().FindDataSet(QStringLiteral("d0")))
                 printed.Rows = d0->RecordCount();
+            printed.PdfText = PrintedPdfText(job, group);
+            ASSERT_FALSE(printed.PdfText.isEmpty()) << "no PDF written for group " << group;
         };
         Buy(D(2024, 1, 5), 1, {{1, 10, 10}, {2, 10, 10}});
         Sell(D(2024, 1, 25), 1, {{1, 4, 20}, {2, 4, 20}});
@@ -94,6 +98,17 @@ protected:
         w->grab().save(QDir(ShotsDirectory()).filePath(name + QStringLiteral(".png")));
     }
 
+    // The printed page holds every text of `shown` and none of `hidden`.
+    void ExpectPrinted(const QStringList& shown, const QStringList& hidden = {}) const
+    {
+        if (printed.PdfText == u"(pdftotext missing)")
+            return;
+        for (const QString& s : shown)
+            EXPECT_TRUE(printed.PdfText.contains(s)) << s.toStdString() << " not in:\n" << printed.PdfText.toStdString();
+        for (const QString& s : hidden)
+            EXPECT_FALSE(printed.PdfText.contains(s)) << s.toStdString() << " in:\n" << printed.PdfText.toStdString();
+    }
+
     TPrinted printed;
 
 private:
@@ -133,6 +148,10 @@ TEST_P(StockBookWindows, LedgerFromTheFacade)
     EXPECT_EQ(printed.Variables.value(QStringLiteral("WareName")), QStringLiteral("货品1"));
     EXPECT_EQ(printed.Variables.value(QStringLiteral("WareCostName")), QStringLiteral("加权平均法"));
     EXPECT_TRUE(printed.Variables.contains(QStringLiteral("WarePartNo")));
+    ExpectPrinted({QStringLiteral("存货明细账"), QStringLiteral("仓库: 仓库1"), QStringLiteral("货物: 货品1"), QStringLiteral("计价方法: 加权平均法"),
+                   QStringLiteral("期间: 2024-02-01 至 2024-02-29"), QStringLiteral("期初结存"), QStringLiteral("调出"), QStringLiteral("盘点")},
+                  // two-level titles print on two lines; the balance columns are not summed
+                  {QStringLiteral("|"), QStringLiteral("110.00")});
 
     // ">>" steps to goods 2 and queries at once; "<<" back.
     f->NextWare();
@@ -182,6 +201,9 @@ TEST_P(StockBookWindows, SummariesFromTheFacade)
     EXPECT_EQ(printed.Group, 23);
     EXPECT_FALSE(printed.Book);
     EXPECT_EQ(printed.Sets, (QStringList{QStringLiteral("d0"), QStringLiteral("d1")}));
+    // The conditions name the warehouse once, by its name.
+    ExpectPrinted({QStringLiteral("收发存汇总表"), QStringLiteral("仓库: 仓库1"), QStringLiteral("货品1")},
+                  {QStringLiteral("仓库: 1 "), QStringLiteral("HouseId"), QStringLiteral("货品2")});
 
     // "明细": the ledger of the row's goods item over the summary's period.
     f->ShowDetail();
@@ -189,7 +211,9 @@ TEST_P(StockBookWindows, SummariesFromTheFacade)
     ASSERT_TRUE(book);
     EXPECT_EQ(book->Ware().Id, 1);
     EXPECT_EQ(book->BeginBox()->AsDate(), D(2024, 2, 1));
+    EXPECT_EQ(book->EndBox()->AsDate(), D(2024, 2, 29));
     EXPECT_EQ(book->Book()->DataSet()->RecordCount(), 4);
+    EXPECT_EQ(book->BuildCount(), 1) << "the ledger runs once, on the summary's period";
 
     f->SelectReport(TStockIoSumsFrm::IoTypeSums);
     EXPECT_EQ(f->Find(), 1) << "the tick still hides idle goods";
@@ -199,6 +223,7 @@ TEST_P(StockBookWindows, SummariesFromTheFacade)
     Shot(f, QStringLiteral("stock-io-type-sums"));
     f->Print();
     EXPECT_EQ(printed.Group, 24);
+    ExpectPrinted({QStringLiteral("收发类型汇总表"), QStringLiteral("仓库: 仓库1"), QStringLiteral("货品1")}, {QStringLiteral("仓库: 1 ")});
 
     // "重置": this month again, the tick off.
     f->ResetBoxes();

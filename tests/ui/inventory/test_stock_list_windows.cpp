@@ -222,6 +222,7 @@ TEST_P(StockListWindows, StockListFromTheFacade)
     EXPECT_EQ(book->Ware().Id, 2);
     EXPECT_EQ(book->HouseBox()->SelectedId().toInt(), 1);
     EXPECT_EQ(book->EndBox()->AsDate(), D(2024, 1, 20)) << "the ledger ends where the list does";
+    EXPECT_EQ(book->BuildCount(), 1) << "the ledger runs once, on the list's period";
     const TDataSet* ledger = book->Book()->DataSet();
     ASSERT_GT(ledger->RecordCount(), 0);
     EXPECT_DOUBLE_EQ(ledger->ValueAt(ledger->RecordCount() - 1, book->Book()->StockQtyFld->Index()).toDouble(), 4);
