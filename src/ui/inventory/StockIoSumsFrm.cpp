@@ -88,17 +88,25 @@ TStockIoSumsFrm::TStockIoSumsFrm(QWidget* parent) : TWinFrm(QStringLiteral("Stoc
         auto* grid = new TqdDBGrid(m_stack);
         grid->setObjectName(QStringLiteral("ReportGrid%1").arg(r));
         grid->SetReadOnly(true);
+        // The by-type report has nineteen figures: at 1280 pixels they show beside the goods
+        // code and name only, with amounts up to 99,999.99 in full (a saved layout still decides).
+        const bool byType = r == IoTypeSums;
         for (int c = s->StockAFld->Index(); c < ds->FieldCount(); ++c) {
             TField* f = ds->Field(c);
             const bool money = f->FieldName().contains(QStringLiteral("Fund"));
             f->DisplayFormat = money ? QStringLiteral(",0.00") : f == s->PingHengFld ? QStringLiteral("0.00##") : o.QtyFormat;
-            f->DisplayWidth = money ? 10 : 7;
+            f->DisplayWidth = money ? (byType ? 8 : 10) : f == s->PingHengFld ? 7 : 5;
         }
         for (TField* f : {s->WareLookIdFld, s->WarePackageFld, s->WareBarCodeFld, s->WareMinQtyFld, s->WareMaxQtyFld})
             f->Visible = false;
-        // Narrow goods columns leave the figures room (a saved layout still decides).
-        const QList<QPair<TField*, int>> widths{
-            {s->WareCodeFld, 9}, {s->WareNameFld, 12}, {s->WarePartNoFld, 10}, {s->WareBrandFld, 6}, {s->WareUnitFld, 4}};
+        if (byType)
+            for (TField* f : {s->WarePartNoFld, s->WareBrandFld, s->WareUnitFld})
+                f->Visible = false;
+        const QList<QPair<TField*, int>> widths{{s->WareCodeFld, byType ? 7 : 9},
+                                                {s->WareNameFld, byType ? 9 : 12},
+                                                {s->WarePartNoFld, 10},
+                                                {s->WareBrandFld, 6},
+                                                {s->WareUnitFld, 4}};
         for (const auto& [f, w] : widths)
             f->DisplayWidth = w;
         grid->SetDataSet(ds);

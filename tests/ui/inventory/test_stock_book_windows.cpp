@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 // Records what the windows print instead of opening the template chooser.
@@ -93,9 +94,16 @@ protected:
     // The window as the operator sees it at 1280x800.
     static void Shot(QWidget* w, const QString& name)
     {
-        w->show();
+        // Opened maximized on the 800-pixel offscreen screen: back to a normal window first.
+        w->showNormal();
         w->resize(1280, 800);
+        QApplication::processEvents();
         w->grab().save(QDir(ShotsDirectory()).filePath(name + QStringLiteral(".png")));
+    }
+    // Every visible column shows without scrolling sideways.
+    static void ExpectNoSidewaysScrolling(TqdDBGrid* g)
+    {
+        EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << "columns wider than the window";
     }
 
     // The printed page holds every text of `shown` and none of `hidden`.
@@ -197,6 +205,7 @@ TEST_P(StockBookWindows, SummariesFromTheFacade)
     f->HideIdleBox()->setChecked(true);
     EXPECT_EQ(f->Sums(0)->DataSet()->RecordCount(), 1) << "only goods 1 moved in February";
     Shot(f, QStringLiteral("stock-io-sums"));
+    ExpectNoSidewaysScrolling(f->Grid(0));
     f->Print();
     EXPECT_EQ(printed.Group, 23);
     EXPECT_FALSE(printed.Book);
@@ -221,6 +230,8 @@ TEST_P(StockBookWindows, SummariesFromTheFacade)
     EXPECT_TRUE(Titles(f->Grid(1)).contains(QStringLiteral("本期拨出|数量")));
     EXPECT_EQ(f->Grid(1)->ValueAt(0, QStringLiteral("MoveOutQty")).toDouble(), 2);
     Shot(f, QStringLiteral("stock-io-type-sums"));
+    ExpectNoSidewaysScrolling(f->Grid(1));
+    EXPECT_TRUE(Titles(f->Grid(1)).contains(QStringLiteral("平衡")));
     f->Print();
     EXPECT_EQ(printed.Group, 24);
     ExpectPrinted({QStringLiteral("收发类型汇总表"), QStringLiteral("仓库: 仓库1"), QStringLiteral("货品1")}, {QStringLiteral("仓库: 1 ")});
