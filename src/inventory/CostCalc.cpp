@@ -88,13 +88,13 @@ QString TWareInoutSet::Brief(const TMoveRow& r) const
 {
     switch (r.BillType) {
     case MoveKind::Sale:
-        return QStringLiteral("销售") + m_saleTypes.value(r.TypeId);
+        return m_saleBriefs.value(r.TypeId, QStringLiteral("销售"));
     case MoveKind::Regulate:
         return QStringLiteral("盘点");
     case MoveKind::Move:
         return r.Ord == 0 ? QStringLiteral("调入") : QStringLiteral("调出");
     default:
-        return r.DetailId == 0 && r.BillId == 0 ? QStringLiteral("结转") : QStringLiteral("采购") + m_buyTypes.value(r.TypeId);
+        return r.DetailId == 0 && r.BillId == 0 ? QStringLiteral("结转") : m_buyBriefs.value(r.TypeId, QStringLiteral("采购"));
     }
 }
 
@@ -137,17 +137,21 @@ void TWareInoutSet::Load(const QString& carriedSql, const QString& movesSql)
 {
     Clear();
     TDatabase& db = Database();
-    auto names = [&db](const QString& table, QHash<int, QString>& out, QHash<int, int>& signs) {
-        out.clear();
-        signs.clear();
-        TQueryRows q = db.Select(QStringLiteral("select Id, Name, Sign from %1").arg(table));
+    // Both type tables in one statement (a round trip counts on a server); each row's brief
+    // is made once here, not once a movement.
+    m_saleBriefs.clear();
+    m_saleSigns.clear();
+    m_buyBriefs.clear();
+    m_buySigns.clear();
+    {
+        TQueryRows q = db.Select(QStringLiteral("select 1, Id, Name, Sign from saletype union all select 0, Id, Name, Sign from buytype"));
         while (q.next()) {
-            out.insert(q.value(0).toInt(), q.value(1).toString());
-            signs.insert(q.value(0).toInt(), q.value(2).toInt());
+            const bool sale = q.value(0).toInt() == 1;
+            const int id = q.value(1).toInt();
+            (sale ? m_saleBriefs : m_buyBriefs).insert(id, (sale ? QStringLiteral("销售") : QStringLiteral("采购")) + q.value(2).toString());
+            (sale ? m_saleSigns : m_buySigns).insert(id, q.value(3).toInt());
         }
-    };
-    names(QStringLiteral("saletype"), m_saleTypes, m_saleSigns);
-    names(QStringLiteral("buytype"), m_buyTypes, m_buySigns);
+    }
 
     std::int32_t seq = 0;
     if (!carriedSql.isEmpty()) {
@@ -233,21 +237,21 @@ void TWareInoutSet::Finish()
 TCarryPoint FindLastCarry(const QDate& date)
 {
     TCarryPoint p;
-    const QVariant id = date.isValid()
-                            ? BillScalar(QStringLiteral("select max(Id) from carry where EndDate<=:EndDate"), {{QStringLiteral("EndDate"), date}})
-                            : BillScalar(QStringLiteral("select max(Id) from carry"));
-    p.CarryId = id.toInt();
-    if (p.CarryId <= 0) {
-        p.CarryId = 0;
-        return p;
-    }
-    TQueryRows q = Database().Select(QStringLiteral("select EndDate from carry where Id=:Id"), {{QStringLiteral("Id"), p.CarryId}});
+    // One plain statement: every report and save asks this first, and on a server each round
+    // trip counts.
+    TDatabase& db = Database();
+    const QString last = date.isValid() ? QStringLiteral("select max(Id) from carry where EndDate<=%1").arg(db.DateLiteral(date))
+                                        : QStringLiteral("select max(Id) from carry");
+    TQueryRows q = db.Select(QStringLiteral("select Id, EndDate from carry where Id=(%1)").arg(last));
     int rows = 0;
     while (q.next()) {
         ++rows;
-        p.EndDate = VariantToDateTime(q.value(0)).date();
+        p.CarryId = q.value(0).toInt();
+        p.EndDate = VariantToDateTime(q.value(1)).date();
     }
-    p.Found = rows == 1;
+    p.Found = rows == 1 && p.CarryId > 0;
+    if (!p.Found)
+        p.CarryId = 0;
     return p;
 }
 

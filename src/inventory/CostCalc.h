@@ -101,8 +101,8 @@ private:
     std::vector<TMoveRow> m_rows;
     std::vector<QString> m_codes; // by Seq when WithBillCodes
     std::unordered_map<std::uint64_t, std::pair<int, int>> m_groups;
-    QHash<int, QString> m_saleTypes;
-    QHash<int, QString> m_buyTypes;
+    QHash<int, QString> m_saleBriefs; // "销售" + the type name, by type Id
+    QHash<int, QString> m_buyBriefs;
     QHash<int, int> m_saleSigns;
     QHash<int, int> m_buySigns;
 };

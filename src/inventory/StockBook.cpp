@@ -60,7 +60,8 @@ void TStockBook::Build(int houseId, int wareId, const QDate& endDate, const QDat
     QElapsedTimer timer;
     timer.start();
     std::vector<QVector<QVariant>> rows;
-    const QVariant costId = BillScalar(QStringLiteral("select CostId from ware where Id=:Id"), {{QStringLiteral("Id"), wareId}});
+    // A plain statement: one round trip to a server where a prepared one takes three.
+    const QVariant costId = Database().Scalar(QStringLiteral("select CostId from ware where Id=%1").arg(wareId));
     if (!costId.isValid()) {
         m_ds->Load(std::move(rows));
         LostTime = double(timer.nsecsElapsed()) / 1e6;
