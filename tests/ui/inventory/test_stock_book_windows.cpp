@@ -157,7 +157,8 @@ TEST_P(StockBookWindows, LedgerFromTheFacade)
     EXPECT_EQ(printed.Variables.value(QStringLiteral("WareCostName")), QStringLiteral("加权平均法"));
     EXPECT_TRUE(printed.Variables.contains(QStringLiteral("WarePartNo")));
     ExpectPrinted({QStringLiteral("存货明细账"), QStringLiteral("仓库: 仓库1"), QStringLiteral("货物: 货品1"), QStringLiteral("计价方法: 加权平均法"),
-                   QStringLiteral("期间: 2024-02-01 至 2024-02-29"), QStringLiteral("期初结存"), QStringLiteral("调出"), QStringLiteral("盘点")},
+                   QStringLiteral("期间: 2024-02-01 至 2024-02-29"), QStringLiteral("期初结存"), QStringLiteral("调出"), QStringLiteral("盘点"),
+                   QStringLiteral("95.00")},
                   // two-level titles print on two lines; the balance columns are not summed
                   {QStringLiteral("|"), QStringLiteral("110.00")});
 

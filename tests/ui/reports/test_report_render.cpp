@@ -414,7 +414,8 @@ TEST(ReportRender, EveryDefaultTemplateRendersWithASmallDataSet)
             EXPECT_TRUE(texts.contains(QStringLiteral("单号: CG24050001"))) << g.Group;
         } else {
             EXPECT_TRUE(texts.contains(QStringLiteral("客户4"))) << g.Group;
-            EXPECT_TRUE(texts.contains(QStringLiteral("10,000.00"))) << g.Group; // the sums row
+            // the sums row; the stock ledger sums only its receipt and issue columns (its window test)
+            EXPECT_EQ(texts.contains(QStringLiteral("10,000.00")), g.Group != 25) << g.Group;
             EXPECT_FALSE(texts.contains(QStringLiteral("14"))) << g.Group;       // prices are not summed
         }
         if (g.Kind == TGroupKind::Report) {
