@@ -32,6 +32,7 @@ public:
     QString DisplayFormat;
     bool Calculated = false;
     bool ReadOnly = false;
+    bool RightAligned = false; // a text shown as numbers are (a rate with its percent sign)
 
     QVariant Value() const;
     void SetValue(const QVariant& v);
@@ -58,6 +59,8 @@ public:
     // Any value of this field as grids show it.
     QString FormatValue(const QVariant& v) const;
     bool IsNumeric() const { return m_kind == TFieldKind::Integer || m_kind == TFieldKind::Float || m_kind == TFieldKind::Currency; }
+    // Grids put numbers, and texts marked so, against the right edge.
+    bool AlignsRight() const { return RightAligned || IsNumeric(); }
     // A value converted to this field's kind (empty text becomes null for non-text kinds).
     QVariant Normalize(const QVariant& v) const;
 

@@ -60,7 +60,7 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         return v;
     case Qt::TextAlignmentRole:
-        return f->IsNumeric() ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return f->AlignsRight() ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return {};
     }

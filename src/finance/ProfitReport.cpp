@@ -165,6 +165,8 @@ void TCostRateSet::DeclareRates()
     CostRateFld = AddField(TFieldKind::Float, QStringLiteral("CostRate"), false, QStringLiteral("成本率"));
     CostRateCalcFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("CostRateCalc"), 20, true, QStringLiteral("成本率(%)"));
     PercentFld = AddFieldDef(TFieldKind::WideString, QStringLiteral("Percent"), 20, true, QStringLiteral("比例(%)"));
+    CostRateCalcFld->RightAligned = true;
+    PercentFld->RightAligned = true;
 }
 
 namespace {

@@ -105,6 +105,7 @@ TBWCCRateFrm::TBWCCRateFrm(QWidget* parent) : TWinFrm(QStringLiteral("BWCCRateFr
     m_saleFund = new QLabel(this);
     m_saleFund->setObjectName(QStringLiteral("SaleFundLabel"));
     statusRow->addWidget(m_saleFund);
+    statusRow->addSpacing(24);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("StatusLabel"));
     statusRow->addWidget(m_status, 1);
@@ -186,7 +187,7 @@ int TBWCCRateFrm::Find()
     s.Build();
     s.OnProgress = nullptr;
     grid->SetFootersActive(true);
-    grid->SetFooterText(QStringLiteral("BuyFund"), QString::asprintf("%.2f", s.TotalBuyFund));
+    grid->SetFooterText(QStringLiteral("BuyFund"), s.BuyFundFld->FormatValue(s.TotalBuyFund));
     grid->SetFooterText(QStringLiteral("CostRateCalc"), s.TotalCostRate);
     m_progress->setValue(m_progress->maximum());
     m_saleFund->setText(QString::asprintf("销售额 %.2f", s.SaleFund));

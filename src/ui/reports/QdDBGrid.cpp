@@ -334,7 +334,7 @@ protected:
             if (!c || c->FooterKind() == TFooterKind::None)
                 continue;
             const TField* f = c->Field();
-            const bool right = c->FooterKind() == TFooterKind::Sum || (f && f->IsNumeric());
+            const bool right = c->FooterKind() == TFooterKind::Sum || (f && f->AlignsRight());
             const QRect tr = cell.adjusted(3, 0, -4, 0);
             p.setPen(palette().color(QPalette::WindowText));
             p.drawText(tr, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -156,6 +156,19 @@ TEST_P(ProfitWindows, CostRatesByCategoryAndByGoods)
     EXPECT_EQ(f->Grid(0)->FindColumn(QStringLiteral("BuyFund"))->FooterDisplay(), QStringLiteral("300.00"));
     EXPECT_EQ(f->Grid(0)->ValueAt(0, QStringLiteral("CostRateCalc")).toString(), QStringLiteral("25.00%"));
     EXPECT_EQ(f->Grid(0)->ValueAt(0, QStringLiteral("Percent")).toString(), QStringLiteral("100.00%"));
+    // Amounts and rates stand against the right edge, names against the left, as in every report.
+    const auto aligned = [f](int report, const QString& nameColumn) {
+        const QList<std::pair<QString, bool>> columns{
+            {QStringLiteral("BuyFund"), true}, {QStringLiteral("CostRateCalc"), true}, {QStringLiteral("Percent"), true}, {nameColumn, false}};
+        for (const auto& [name, right] : columns) {
+            const TqdColumn* c = f->Grid(report)->FindColumn(name);
+            ASSERT_TRUE(c) << name.toStdString();
+            const int align = f->Grid(report)->model()->index(0, c->LogicalIndex()).data(Qt::TextAlignmentRole).toInt();
+            EXPECT_EQ((align & Qt::AlignRight) != 0, right) << name.toStdString();
+            EXPECT_EQ(c->Field()->AlignsRight(), right) << name.toStdString() << ": its footer too";
+        }
+    };
+    aligned(0, QStringLiteral("WareClassPath"));
     Shot(f, QStringLiteral("cost-rates"));
     f->Print();
     EXPECT_EQ(PrintedGroup, 43);
@@ -169,6 +182,7 @@ TEST_P(ProfitWindows, CostRatesByCategoryAndByGoods)
     EXPECT_EQ(f->Grid(1)->LayoutId(), 247);
     ASSERT_EQ(f->Find(), 4);
     EXPECT_EQ(f->Grid(1)->ValueAt(0, QStringLiteral("CostRateCalc")).toString(), QStringLiteral("25.00%"));
+    aligned(1, QStringLiteral("WareName"));
     // Another salesman: no sales, no rates.
     f->SalemanBox()->SelectById(1);
     f->Find();
