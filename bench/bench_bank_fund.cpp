@@ -10,10 +10,8 @@
 namespace {
 BenchDemo::Session& Demo()
 {
-    // Its own demo name: the demo must hold the money bills, whatever file the other benchmarks
-    // generated before the generator wrote them.
-    static BenchDemo::Session session(BenchDemo::Ensure(BenchDemo::Location(QStringLiteral("money-%1-1").arg(BenchDemo::Lines())),
-                                                        BenchDemo::Lines()));
+    // The shared demo: the generator writes its income, expense and transfer bills too.
+    static BenchDemo::Session session(BenchDemo::Ensure());
     return session;
 }
 

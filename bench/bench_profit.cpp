@@ -10,9 +10,8 @@
 namespace {
 BenchDemo::Session& Demo()
 {
-    // The demo with the money bills (the same one the balance table benchmark uses).
-    static BenchDemo::Session session(BenchDemo::Ensure(BenchDemo::Location(QStringLiteral("money-%1-1").arg(BenchDemo::Lines())),
-                                                        BenchDemo::Lines()));
+    // The shared demo: the generator writes its income, expense and transfer bills too.
+    static BenchDemo::Session session(BenchDemo::Ensure());
     return session;
 }
 
