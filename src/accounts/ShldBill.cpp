@@ -237,12 +237,10 @@ int TShldSet::OpenWhere()
     return Open(SelectText(m_side) + TCustomWhere::MakeWhere(t.Value()) + QStringLiteral(" order by m.BizDate, m.Id"), t.Params());
 }
 
-void TShldSet::Search(const QVariant& begin, const QVariant& end)
+int TShldSet::Search(const QDate& begin, const QDate& end)
 {
-    m_where->Clear();
-    m_where->BizDate1Fld->SetValue(begin);
-    m_where->BizDate2Fld->SetValue(end);
-    OpenWhere();
+    SetSearchPeriod(m_where, m_where->BizDate1Fld, m_where->BizDate2Fld, begin, end);
+    return OpenWhere();
 }
 
 bool TShldSet::PriorId(int& id)

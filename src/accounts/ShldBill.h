@@ -99,8 +99,8 @@ public:
     const TShldSide& Side() const { return m_side; }
     TShldWhere* Where() const { return m_where; }
     int OpenWhere();
-    // The finder operations: search a period (null dates: open ends), walk the list.
-    void Search(const QVariant& begin, const QVariant& end);
+    // The finder operations: search a period (invalid dates: open ends), walk the list.
+    int Search(const QDate& begin, const QDate& end);
     bool PriorId(int& id);
     bool NextId(int& id);
     bool CurrentId(int& id) const;

@@ -1,6 +1,7 @@
 #include "BillConditions.h"
 
 #include "BillCore.h"
+#include "data/RecordSet.h"
 #include "masterdata/MasterSet.h"
 
 void TConditionText::Id(const TField* f, const QString& clause)
@@ -62,4 +63,13 @@ void TConditionText::Flag(const TField* f, const QString& whenTrue, const QStrin
 {
     if (!f->IsNull())
         m_text += QStringLiteral(" and ") + (f->AsBoolean() ? whenTrue : whenFalse);
+}
+
+void SetSearchPeriod(TCustomWhere* where, TField* from, TField* to, const QDate& begin, const QDate& end)
+{
+    where->Clear();
+    if (begin.isValid())
+        from->SetValue(begin);
+    if (end.isValid())
+        to->SetValue(end);
 }

@@ -6,8 +6,11 @@
 #include "data/DataSet.h"
 #include "data/Database.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
+
+class TCustomWhere;
 
 class TConditionText {
 public:
@@ -37,3 +40,7 @@ private:
     QString m_text;
     TDBParameters m_params;
 };
+
+// A finder's search of a bill list: the conditions emptied, then the period set on its two date
+// fields (an invalid date leaves that end open).
+void SetSearchPeriod(TCustomWhere* where, TField* from, TField* to, const QDate& begin, const QDate& end);

@@ -237,11 +237,7 @@ int TFnBillSet::OpenWhere()
 
 int TFnBillSet::Search(const QDate& date1, const QDate& date2)
 {
-    m_where->Clear();
-    if (date1.isValid())
-        m_where->BizDate1Fld->SetValue(date1);
-    if (date2.isValid())
-        m_where->BizDate2Fld->SetValue(date2);
+    SetSearchPeriod(m_where, m_where->BizDate1Fld, m_where->BizDate2Fld, date1, date2);
     return OpenWhere();
 }
 
@@ -420,11 +416,7 @@ int TBnkTransferSet::OpenWhere()
 
 int TBnkTransferSet::Search(const QDate& date1, const QDate& date2)
 {
-    m_where->Clear();
-    if (date1.isValid())
-        m_where->BizDate1Fld->SetValue(date1);
-    if (date2.isValid())
-        m_where->BizDate2Fld->SetValue(date2);
+    SetSearchPeriod(m_where, m_where->BizDate1Fld, m_where->BizDate2Fld, date1, date2);
     return OpenWhere();
 }
 

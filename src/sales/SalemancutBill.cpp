@@ -462,6 +462,12 @@ TSalemancutSet::TSalemancutSet(QObject* owner) : TQuerySet(owner), m_where(new T
     NotexFld = AddField(TFieldKind::WideString, QStringLiteral("Notex"), 255, true, QStringLiteral("备注"));
 }
 
+int TSalemancutSet::Search(const QDate& begin, const QDate& end)
+{
+    SetSearchPeriod(m_where, m_where->BizDate1Fld, m_where->BizDate2Fld, begin, end);
+    return OpenWhere();
+}
+
 int TSalemancutSet::OpenWhere()
 {
     TConditionText t;

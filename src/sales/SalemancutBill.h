@@ -151,6 +151,8 @@ public:
     explicit TSalemancutSet(QObject* owner = nullptr);
     TSalemancutWhere* Where() const { return m_where; }
     int OpenWhere();
+    // The finder's search: the bills of a period (invalid dates: open ends); the row count.
+    int Search(const QDate& begin, const QDate& end);
 
     TField* IdFld;
     TField* CodeFld;

@@ -385,7 +385,7 @@ TEST_P(BooksTest, OtherBillsLifecycle)
         TShldSet list(*c.Shld);
         list.Search(D(2024, 6, 1), D(2024, 7, 1));
         EXPECT_EQ(list.RecordCount(), 1);
-        list.Search(QVariant(), QVariant());
+        list.Search(QDate(), QDate());
         EXPECT_EQ(list.RecordCount(), 2);
         int id = 0;
         ASSERT_TRUE(list.CurrentId(id));

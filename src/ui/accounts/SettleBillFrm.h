@@ -103,9 +103,6 @@ protected:
     // Throws on a text that is no number.
     THead ReadHead() const;
     QString LineErrors() override;
-    void FillWareLine(const RWare&) override {}
-    bool HouseChosen() const override { return true; }
-    void FocusHouse() override {}
     void PrintWith(TDataSet* header);
 
     TSettleWinInfo m_settle;

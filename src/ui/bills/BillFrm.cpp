@@ -475,7 +475,7 @@ bool TBillFrm::Save()
     if (!ActSave->isEnabled())
         return false;
     m_grid->PostEditor();
-    if (!CheckHeader())
+    if (!CheckHeader() || !CheckInputs())
         return false;
     BuildBill();
     const QString errors = LineErrors();

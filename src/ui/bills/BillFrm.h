@@ -58,9 +58,9 @@ public:
     virtual bool LastId(int& id) const = 0;
 };
 
-// The keeper over a bill record and its bill class (TBuyBill, TSaleBill, TMoveBill, ...).
-template <class Bill, class Store>
-class TBillKeeper : public IBillKeeper {
+// The keeper of a bill record, whatever bill class stores it.
+template <class Bill>
+class TRecordKeeper : public IBillKeeper {
 public:
     Bill Current;
 
@@ -69,6 +69,13 @@ public:
         return {Current.Id, Current.Code, Current.Billman, Current.BillTime, Current.Checkman, Current.CheckTime};
     }
     void Clear() override { Current = Bill(); }
+};
+
+// The keeper over a bill record and its bill class (TBuyBill, TSaleBill, TMoveBill, ...).
+template <class Bill, class Store>
+class TBillKeeper : public TRecordKeeper<Bill> {
+public:
+    using TRecordKeeper<Bill>::Current;
     bool Load(int id) override
     {
         Bill b;
@@ -200,15 +207,18 @@ protected:
     // (empty when the stock check refused).
     virtual bool StoreBill(QString& message) = 0;
     virtual void PrintBill() = 0;
-    // The fields a new line gets from a goods item (inside Append/Post of the lines).
-    virtual void FillWareLine(const RWare& ware) = 0;
+    // The fields a new line gets from a goods item (inside Append/Post of the lines); bills
+    // without goods lines add none.
+    virtual void FillWareLine(const RWare&) {}
     // The warehouse the goods are added in (a line needs one chosen first).
-    virtual bool HouseChosen() const = 0;
-    virtual void FocusHouse() = 0;
+    virtual bool HouseChosen() const { return true; }
+    virtual void FocusHouse() {}
     // After every display of a bill (balances).
     virtual void AfterShow() {}
     // The line checks: empty, quantity, repeated goods (setting 20). Empty when fine.
     virtual QString LineErrors();
+    // The header's own checks after the required items; false when one refused (and said why).
+    virtual bool CheckInputs() { return true; }
 
     // ---- state helpers
     void SetMode(TBillMode mode);

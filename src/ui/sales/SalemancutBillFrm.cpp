@@ -4,6 +4,7 @@
 #include "data/Prompter.h"
 #include "sales/SaleQueries.h"
 #include "ui/bills/BillChoice.h"
+#include "ui/bills/FnBillFinderFrm.h"
 #include "ui/bills/BillGrid.h"
 #include "ui/core/ErrorDisplay.h"
 #include "ui/core/Mall.h"
@@ -11,7 +12,6 @@
 #include "ui/reports/QdDBGrid.h"
 #include "ui/reports/ReportPrint.h"
 #include "ui/sales/SalecutFormulaFrm.h"
-#include "ui/sales/SalemancutFinderFrm.h"
 
 #include <QAction>
 #include <QFrame>
@@ -23,6 +23,12 @@
 #include <QVBoxLayout>
 
 namespace {
+// "查找": the commission bills of a period; the window's own file registers it, so it is linked.
+const TBillFinderRegistration kSalemancutFinder(SalemancutKind, [](QWidget* owner) {
+    return MakeFnBillFinder<TSalemancutSet>({QStringLiteral("SalemancutFinderFrm"), QStringLiteral("销售提成查找"), QStringLiteral("提成日期"), 311},
+                                            owner);
+});
+
 QLabel* FieldLabel(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
@@ -208,6 +214,18 @@ TSalemancutBillFrm::TSalemancutBillFrm(QWidget* parent)
     connect(m_date, &TqdDateTimePicker::Changed, this, &TSalemancutBillFrm::Touched);
     for (TqdEdit* e : {m_fundt, m_qtyt, m_billt, m_cutfund, m_note})
         connect(e, &QLineEdit::textEdited, this, &TSalemancutBillFrm::Touched);
+    m_numbers = {{m_fundt, QStringLiteral("总销售额"), false, QString()},
+                 {m_qtyt, QStringLiteral("总销售量"), false, QString()},
+                 {m_billt, QStringLiteral("销售单数"), true, QString()},
+                 {m_cutfund, QStringLiteral("销售提成"), false, QString()}};
+    for (TNumberBox& n : m_numbers) {
+        TqdEdit* box = n.Box;
+        connect(box, &QLineEdit::editingFinished, this, [this, box] {
+            for (TNumberBox& k : m_numbers)
+                if (k.Box == box)
+                    CheckNumber(k);
+        });
+    }
     connect(m_bizhong, &TBillChoice::Changed, this, [this] { ShowRate(); });
     connect(m_saleman, &TBillChoice::Changed, this, [this] {
         if (m_panel->isVisible())
@@ -265,6 +283,7 @@ void TSalemancutBillFrm::ShowBill()
     m_cutfund->setText(QString::number(b.Cutfund, 'f', 2));
     m_note->setText(b.Notex);
     m_lineSet->SetAsDatas(b.Lines);
+    KeepNumbers();
     ClosePicker();
 }
 
@@ -283,6 +302,7 @@ void TSalemancutBillFrm::ShowNewBill(bool copy)
     m_billt->setText(QStringLiteral("0"));
     m_note->setText(copy ? from.Notex : QString());
     m_lineSet->SetAsDatas({});
+    KeepNumbers();
     ClosePicker();
 }
 
@@ -340,6 +360,44 @@ void TSalemancutBillFrm::SumLines()
     m_fundt->setText(QString::number(b.Fundt, 'f', 2));
     m_qtyt->setText(QString::number(b.Qtyt));
     m_billt->setText(QString::number(b.Billt));
+    KeepNumbers();
+}
+
+void TSalemancutBillFrm::KeepNumbers()
+{
+    for (TNumberBox& n : m_numbers)
+        n.Good = n.Box->text();
+}
+
+bool TSalemancutBillFrm::CheckNumber(TNumberBox& n)
+{
+    const QString typed = n.Box->text().trimmed();
+    bool ok = typed.isEmpty();
+    if (!ok) {
+        if (n.Integer)
+            typed.toInt(&ok);
+        else
+            typed.toDouble(&ok);
+    }
+    if (ok) {
+        n.Good = n.Box->text();
+        return true;
+    }
+    n.Box->setText(n.Good);
+    Prompter().Warning(QStringLiteral("\r\n“%1”不是有效的%2, %3保持原来的值 %4.\t")
+                           .arg(typed, n.Integer ? QStringLiteral("整数") : QStringLiteral("数字"), n.Caption,
+                                n.Good.trimmed().isEmpty() ? QStringLiteral("0") : n.Good.trimmed()));
+    n.Box->setFocus();
+    n.Box->selectAll();
+    return false;
+}
+
+bool TSalemancutBillFrm::CheckNumbers()
+{
+    for (TNumberBox& n : m_numbers)
+        if (!CheckNumber(n))
+            return false;
+    return true;
 }
 
 void TSalemancutBillFrm::ShowPicker()
@@ -408,6 +466,8 @@ bool TSalemancutBillFrm::Calculate()
         m_formula->Refill();
         return false;
     }
+    if (!CheckNumbers())
+        return false;
     RSalemancut b;
     b.Fundt = m_fundt->AsDouble();
     b.Qtyt = m_qtyt->AsDouble();
@@ -419,6 +479,7 @@ bool TSalemancutBillFrm::Calculate()
         return false;
     }
     m_cutfund->setText(QString::number(cut, 'f', 2));
+    KeepNumbers();
     Touched();
     return true;
 }

@@ -18,6 +18,9 @@ class TqdDBGrid;
 class TqdDateTimePicker;
 class TqdEdit;
 
+// The finder slot of the commission window (the bill kinds of the façade end at 12).
+inline constexpr int SalemancutKind = 13;
+
 // Where the commission window prints (PrintDataSets of report group 96); tests replace it.
 std::function<void(const QList<TDataSet*>& sets, int group)>& SalemancutPrintHook();
 
@@ -68,12 +71,24 @@ protected:
     void BuildBill() override;
     bool StoreBill(QString& message) override;
     void PrintBill() override;
-    void FillWareLine(const RWare&) override {}
-    bool HouseChosen() const override { return true; }
-    void FocusHouse() override {}
     QString LineErrors() override;
+    bool CheckInputs() override { return CheckNumbers(); }
 
 private:
+    // The three totals and the commission: a text that is no number is refused with a message
+    // and the box gets back the value it had.
+    struct TNumberBox {
+        TqdEdit* Box;
+        QString Caption;
+        bool Integer;
+        QString Good; // the last text that was a number
+    };
+    bool CheckNumber(TNumberBox& n);
+    bool CheckNumbers();
+    // After the window filled the boxes itself: what they show is good.
+    void KeepNumbers();
+    QList<TNumberBox> m_numbers;
+
     void ShowRate();
     void OpenLineSale();
     bool Editing() const { return Mode() == TBillMode::New || Mode() == TBillMode::Edit; }

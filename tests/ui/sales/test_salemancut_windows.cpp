@@ -14,7 +14,7 @@
 #include "ui/reports/QdDBGrid.h"
 #include "ui/sales/SalecutFormulaFrm.h"
 #include "ui/sales/SalemancutBillFrm.h"
-#include "ui/sales/SalemancutFinderFrm.h"
+#include "ui/bills/FnBillFinderFrm.h"
 
 #include <QAction>
 #include <QFrame>
@@ -225,12 +225,7 @@ TEST_P(SalemancutWindows, RequiredItemsRepeatedBillsAndTheFinder)
     EXPECT_TRUE(prompter.Last().contains(QStringLiteral("明细第 1 行与第 2 行的记录重复")));
     EXPECT_TRUE(prompter.Last().contains(QStringLiteral("明细第 2 行与第 1 行的记录重复")));
     EXPECT_EQ(Db().Scalar(QStringLiteral("select count(*) from salemancut")).toInt(), 0);
-    // A total that is no number keeps the window and the database as they were.
     f->LineSet()->SetAsDatas({line});
-    f->FundtEdit()->setText(QStringLiteral("六千"));
-    EXPECT_THROW(f->Save(), EqdError); // shown by the window's error display
-    EXPECT_EQ(f->Mode(), TBillMode::New);
-    EXPECT_EQ(Db().Scalar(QStringLiteral("select count(*) from salemancut")).toInt(), 0);
     f->SumLines();
     ASSERT_TRUE(f->Save()) << prompter.Last().toStdString();
     const int first = f->Current().Id;
@@ -242,9 +237,12 @@ TEST_P(SalemancutWindows, RequiredItemsRepeatedBillsAndTheFinder)
     f->ShowPicker();
     f->TakeSale();
     ASSERT_TRUE(f->Save()) << prompter.Last().toStdString();
-    TSalemancutFinderFrm::Runner() = [&](TSalemancutFinderFrm& finder) {
+    const auto runner = FnFinderRunner();
+    FnFinderRunner() = [&](TFnBillFinderFrm& finder) {
+        EXPECT_EQ(finder.windowTitle(), QStringLiteral("销售提成查找"));
         EXPECT_EQ(finder.Search(), 2);
-        finder.List()->DataSet()->Locate(QStringLiteral("Id"), first);
+        SaveShot(&finder, QStringLiteral("salemancut-finder"));
+        finder.List()->Locate(QStringLiteral("Id"), first);
         finder.OkButton()->click();
         return finder.result() == QDialog::Accepted;
     };
@@ -254,7 +252,65 @@ TEST_P(SalemancutWindows, RequiredItemsRepeatedBillsAndTheFinder)
     EXPECT_NE(f->Current().Id, first);
     f->Prior();
     EXPECT_EQ(f->Current().Id, first);
-    TSalemancutFinderFrm::Runner() = [](TSalemancutFinderFrm& finder) { return finder.TADlgFrm::Execute(); };
+    FnFinderRunner() = runner;
+}
+
+TEST_P(SalemancutWindows, ATotalThatIsNoNumberIsRefusedInTheWindowAndTheBoxKeepsItsValue)
+{
+    Mall().OpenSalemancutBill(nullptr, 0);
+    TSalemancutBillFrm* f = Shown();
+    ASSERT_TRUE(f);
+    f->SalemanBox()->ChooseById(1);
+    f->FormulaBox()->ChooseById(1);
+    f->ShowPicker();
+    f->TakeSale();
+    ASSERT_EQ(f->FundtEdit()->text(), QStringLiteral("6000.00"));
+
+    const struct {
+        TqdEdit* Box;
+        QString Caption;
+        QString Typed;
+        QString Kind;
+    } cases[] = {{f->FundtEdit(), QStringLiteral("总销售额"), QStringLiteral("六千"), QStringLiteral("数字")},
+                 {f->QtytEdit(), QStringLiteral("总销售量"), QStringLiteral("60件"), QStringLiteral("数字")},
+                 {f->BilltEdit(), QStringLiteral("销售单数"), QStringLiteral("1.5"), QStringLiteral("整数")},
+                 {f->CutfundEdit(), QStringLiteral("销售提成"), QStringLiteral("1,2"), QStringLiteral("数字")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Caption.toStdString());
+        const QString before = c.Box->text();
+        const QString cut = f->CutfundEdit()->text();
+        const auto refused = [&] {
+            EXPECT_EQ(c.Box->text(), before) << "the box gets back its value";
+            EXPECT_TRUE(prompter.Last().contains(QStringLiteral("“%1”不是有效的%2").arg(c.Typed, c.Kind))) << prompter.Last().toStdString();
+            EXPECT_TRUE(prompter.Last().contains(c.Caption)) << prompter.Last().toStdString();
+        };
+
+        // Saving: nothing reaches the error display, nothing is written, the bill stays new.
+        c.Box->setText(c.Typed);
+        EXPECT_NO_THROW(EXPECT_FALSE(f->Save()));
+        refused();
+        EXPECT_EQ(f->Mode(), TBillMode::New);
+        EXPECT_EQ(Db().Scalar(QStringLiteral("select count(*) from salemancut")).toInt(), 0);
+
+        // "计提": the commission stays as it was.
+        c.Box->setText(c.Typed);
+        EXPECT_NO_THROW(EXPECT_FALSE(f->Calculate()));
+        refused();
+        EXPECT_EQ(f->CutfundEdit()->text(), cut);
+
+        // Leaving the box.
+        c.Box->setText(c.Typed);
+        Q_EMIT c.Box->editingFinished();
+        refused();
+    }
+
+    // A number typed by hand is taken as it stands.
+    f->QtytEdit()->setText(QStringLiteral("-5"));
+    Q_EMIT f->QtytEdit()->editingFinished();
+    ASSERT_TRUE(f->Calculate());
+    EXPECT_EQ(f->CutfundEdit()->text(), QStringLiteral("300.00"));
+    ASSERT_TRUE(f->Save()) << prompter.Last().toStdString();
+    EXPECT_DOUBLE_EQ(f->Current().Qtyt, -5);
 }
 
 TEST_P(SalemancutWindows, SchemeWindowTestsSavesAndRefusesToDeleteAUsedScheme)
