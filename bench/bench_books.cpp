@@ -21,11 +21,15 @@ BenchDemo::Session& Demo()
 QDate First() { return DemoFirstDay().addDays(-1); }
 QDate Last() { return DemoLastDay().addDays(1); }
 
-// The client with the most sales bills.
+// The client with the most bills of the kinds its statement lists (sales and returns, other
+// receivables, receipts).
 int BusiestClient()
 {
     static const int client =
-        Demo().db.Scalar(QStringLiteral("select ClientId from sale group by ClientId order by count(*) desc, ClientId limit 1")).toInt();
+        Demo()
+            .db.Scalar(QStringLiteral("select ClientId from (select ClientId from sale union all select ClientId from fn_shouldin union all "
+                                      "select ClientId from receipt) x group by ClientId order by count(*) desc, ClientId limit 1"))
+            .toInt();
     return client;
 }
 
@@ -103,10 +107,12 @@ void BM_Statement(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_PlainClientSums)->Unit(benchmark::kMillisecond)->Repetitions(7)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_FundSummary)->Unit(benchmark::kMillisecond)->Repetitions(7)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_ScanClientBills)->Unit(benchmark::kMillisecond)->Repetitions(9)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_Statement)->Unit(benchmark::kMillisecond)->Repetitions(9)->DisplayAggregatesOnly(true);
+// Repetitions as asked on the command line (--benchmark_repetitions=5); compare the medians
+// of the pairs: BM_FundSummary / BM_PlainClientSums, BM_Statement / BM_ScanClientBills.
+BENCHMARK(BM_PlainClientSums)->Unit(benchmark::kMillisecond)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_FundSummary)->Unit(benchmark::kMillisecond)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ScanClientBills)->Unit(benchmark::kMillisecond)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_Statement)->Unit(benchmark::kMillisecond)->DisplayAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

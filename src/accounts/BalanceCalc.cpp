@@ -29,6 +29,8 @@ void TPartnerBalanceCalc::Prepare(const QDate& upTo, int partnerId)
 
 void TPartnerBalanceCalc::PrepareNow() { Prepare(QDate::currentDate()); }
 
+void TPartnerBalanceCalc::PrepareNow(int partnerId) { Prepare(QDate::currentDate(), partnerId); }
+
 void TPartnerBalanceCalc::Compute(int partnerId)
 {
     double advance = 0;
@@ -41,6 +43,11 @@ void TPartnerBalanceCalc::Compute(int partnerId)
     AdvanceTotal = RoundByFormat(advance, 2);
     DueTotal = RoundByFormat(due, 2);
     Balance = RoundByFormat(DueTotal - AdvanceTotal, 2);
+}
+
+double TPartnerBalanceCalc::RoundedBalance(double advance, double due)
+{
+    return RoundByFormat(RoundByFormat(due, 2) - RoundByFormat(advance, 2), 2);
 }
 
 // Receivable = signed sales - signed cash taken on them + signed other receivables

@@ -14,12 +14,18 @@ public:
     void Prepare(const QDate& upTo, int partnerId);
     // Every bill dated up to the workstation's current date and time.
     void PrepareNow();
+    // The same for one partner only (a bill window's balance).
+    void PrepareNow(int partnerId);
     // Sets the three results for one partner (zeros for a partner without rows).
     void Compute(int partnerId);
 
     double AdvanceTotal = 0;
     double DueTotal = 0;
     double Balance = 0; // DueTotal - AdvanceTotal
+
+    // The balance from summed advances and dues, rounded as Compute rounds: each total to
+    // cents, then their difference.
+    static double RoundedBalance(double advance, double due);
 
 protected:
     virtual QString BalanceSql() const = 0;

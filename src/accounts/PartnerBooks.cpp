@@ -4,6 +4,7 @@
 #include "bills/BillCore.h"
 #include "data/Dialect.h"
 #include "data/Numbers.h"
+#include "data/PreparedSelect.h"
 
 #include <QElapsedTimer>
 
@@ -132,6 +133,8 @@ TPartnerBook::TPartnerBook(const TPartnerSide& side, QObject* owner) : TPartnerB
     CreateDataSet();
 }
 
+TPartnerBook::~TPartnerBook() = default;
+
 TPartnerBook::TPartnerBook(const TPartnerSide& side, bool detailed, QObject* owner)
     : TQdClientDataSet(owner), m_side(side), m_detailed(detailed)
 {
@@ -154,6 +157,7 @@ namespace {
 // 2 amount, 3 bill kind, 4 bill id, 6 bill time, 7 order within a time stamp (a bill's own
 // amount before its settlements), 8 code, 9 note, 10 warehouse, 11.. the goods columns.
 constexpr int kBookCols = 25;
+constexpr int kStatementCols = 11; // the statement's lines stop before the goods columns
 
 // In date and time order; a row without a time comes first on its date.
 void SortBookRows(std::vector<QVector<QVariant>>& rows)
@@ -230,7 +234,7 @@ QVariant TimeKey(const QVariant& v)
 QVector<QVariant> BookRow(const QVariant& date, const QString& brief, const QVariant& amount, int kind, const QVariant& id, const QVariant& time,
                           int order, const QVariant& code, const QVariant& note, const QVariant& house)
 {
-    QVector<QVariant> r(kBookCols);
+    QVector<QVariant> r(kStatementCols);
     r[0] = DateOnly(date);
     r[1] = brief;
     r[2] = amount;
@@ -245,25 +249,67 @@ QVector<QVariant> BookRow(const QVariant& date, const QString& brief, const QVar
 }
 } // namespace
 
+namespace {
+// Each table is read once for the period: a trading bill gives its amount and, with cash
+// taken, the cash line; a settlement gives its "收款 " line and, with a discount, the "折扣 "
+// line. The last three parts sum the bills before the period as the balance calculator sums
+// them, so that the opening line comes with the same statement. Parameters: partner P, period
+// B..E, the day before the period D (one name per use).
+const QString& StatementSql(const TPartnerSide& side)
+{
+    static const QString text = QStringLiteral(
+        "select m.BizDate, t.Name, t.Sign*m.ShldFund, -1*t.Sign*m.RecpFund, m.RecpFund, m.Id, m.BillTime, m.Code, m.[Note], h.Name, 0 "
+        "from (({Trade} m left join {TradeType} t on m.TypeId=t.Id) left join warehouse h on m.HouseId=h.Id) "
+        "where m.ClientId=:P0 and m.BizDate>=:B0 and m.BizDate<=:E0 "
+        "union all select m.BizDate, '{ShouldBrief}' || coalesce(i.Name, ''), m.Sign*m.Fund, null, null, m.Id, m.BillTime, m.Code, "
+        "m.[Note], null, 1 from ({Should} m left join {ShouldItem} i on m.ItemId=i.Id) "
+        "where m.ClientId=:P1 and m.BizDate>=:B1 and m.BizDate<=:E1 "
+        "union all select BizDate, null, -Sign*({MoneyFund}+OtherFund+Prefund), -Sign*DisFund, DisFund, Id, BillTime, Code, [Note], null, 2 "
+        "from {Money} where ClientId=:P2 and BizDate>=:B2 and BizDate<=:E2 "
+        "union all select null, null, sum(t.Sign*m.ShldFund), sum(case when m.RecpFund>0 then -1*t.Sign*m.RecpFund end), null, null, null, "
+        "null, null, null, 3 from {Trade} m, {TradeType} t where m.TypeId=t.Id and m.ClientId=:P3 and m.BizDate<=:D3 "
+        "union all select null, null, sum(Sign*Fund), null, null, null, null, null, null, null, 4 from {Should} "
+        "where ClientId=:P4 and BizDate<=:D4 "
+        "union all select null, null, sum(-1*Sign*({MoneyFund}+OtherFund+DisFund)), sum(Sign*Prefund), null, null, null, null, null, null, 5 "
+        "from {Money} where ClientId=:P5 and BizDate<=:D5");
+    static const QString client = PartnerSide::Client.Sql(text);
+    static const QString supplier = PartnerSide::Supplier.Sql(text);
+    return side.IsClient ? client : supplier;
+}
+} // namespace
+
 void TPartnerBook::Build(int partnerId, const QDate& begin, const QDate& end)
 {
     QElapsedTimer timer;
     timer.start();
-    // Each table is read once: a trading bill gives its amount and, with cash taken, the cash
-    // line; a settlement gives its "收款 " line and, with a discount, the "折扣 " line.
-    static const QString text = QStringLiteral(
-        "select m.BizDate, t.Name, t.Sign*m.ShldFund, -1*t.Sign*m.RecpFund, m.RecpFund, m.Id, m.BillTime, m.Code, m.[Note], h.Name, 0 "
-        "from (({Trade} m left join {TradeType} t on m.TypeId=t.Id) left join warehouse h on m.HouseId=h.Id) "
-        "where m.ClientId=%ClientId and m.BizDate>=%Bizdate1 and m.BizDate<=%Bizdate2 "
-        "union all select m.BizDate, '{ShouldBrief}' || coalesce(i.Name, ''), m.Sign*m.Fund, null, null, m.Id, m.BillTime, m.Code, "
-        "m.[Note], null, 1 from ({Should} m left join {ShouldItem} i on m.ItemId=i.Id) "
-        "where m.ClientId=%ClientId and m.BizDate>=%Bizdate1 and m.BizDate<=%Bizdate2 "
-        "union all select BizDate, null, -Sign*({MoneyFund}+OtherFund+Prefund), -Sign*DisFund, DisFund, Id, BillTime, Code, [Note], null, 2 "
-        "from {Money} where ClientId=%ClientId and BizDate>=%Bizdate1 and BizDate<=%Bizdate2");
+    const QDate before = begin.addDays(-1);
+    TDBParameters params;
+    for (int i = 0; i < 3; ++i) {
+        const QString n = QString::number(i);
+        params << TDBParameter{QStringLiteral("P") + n, partnerId} << TDBParameter{QStringLiteral("B") + n, DateParam(begin)}
+               << TDBParameter{QStringLiteral("E") + n, DateParam(end)};
+    }
+    for (int i = 3; i < 6; ++i) {
+        const QString n = QString::number(i);
+        params << TDBParameter{QStringLiteral("P") + n, partnerId} << TDBParameter{QStringLiteral("D") + n, DateParam(before)};
+    }
+    // Before the period: sales, their cash, other bills, settlements (dues) and advances, added
+    // up in the balance calculator's order.
+    double opening[5] = {0, 0, 0, 0, 0};
     std::vector<QVector<QVariant>> rows;
-    TQueryRows q = Database().Select(Dates(m_side.Sql(text), partnerId, begin, end));
-    while (q.next()) {
+    if (!m_select)
+        m_select = std::make_unique<TPreparedSelect>(StatementSql(m_side));
+    m_select->Each(params, [&](const QSqlQuery& q) {
         const int part = q.value(10).toInt();
+        if (part == 3 || part == 5) {
+            opening[part == 3 ? 0 : 3] = q.value(2).toDouble();
+            opening[part == 3 ? 1 : 4] = q.value(3).toDouble();
+            return;
+        }
+        if (part == 4) {
+            opening[2] = q.value(2).toDouble();
+            return;
+        }
         const QVariant date = q.value(0), id = q.value(5), time = q.value(6), code = q.value(7), note = q.value(8);
         if (part == 0) {
             const QString type = q.value(1).toString();
@@ -277,25 +323,21 @@ void TPartnerBook::Build(int partnerId, const QDate& begin, const QDate& end)
             if (q.value(4).toDouble() > 0)
                 rows.push_back(BookRow(date, QStringLiteral("折扣 "), q.value(3), m_side.MoneyKind, id, time, 1, code, note, QVariant()));
         }
-    }
-    q.finish();
+    });
     SortBookRows(rows);
-    Fill(partnerId, begin, rows);
+    const double due = 0 + opening[0] + opening[1] + opening[2] + opening[3];
+    Fill(before, TPartnerBalanceCalc::RoundedBalance(0 + opening[4], due), rows);
     LostTime = double(timer.nsecsElapsed()) / 1e6;
 }
 
-void TPartnerBook::Fill(int partnerId, const QDate& begin, const std::vector<QVector<QVariant>>& lines)
+void TPartnerBook::Fill(const QDate& before, double opening, const std::vector<QVector<QVariant>>& lines)
 {
     const int n = m_ds->FieldCount();
     std::vector<QVector<QVariant>> rows;
     rows.reserve(lines.size() + 1);
 
     // The opening line: the balance on the day before the period.
-    const QDate before = begin.addDays(-1);
-    std::unique_ptr<TPartnerBalanceCalc> calc = m_side.MakeBalanceCalc();
-    calc->Prepare(before, partnerId);
-    calc->Compute(partnerId);
-    double balance = calc->Balance;
+    double balance = opening;
     {
         QVector<QVariant> row(n);
         row[BizDateFld->Index()] = before;
@@ -416,7 +458,11 @@ void TPartnerBookdl::Build(int partnerId, const QDate& begin, const QDate& end)
     }
     q.finish();
     SortBookRows(rows);
-    Fill(partnerId, begin, rows);
+    const QDate before = begin.addDays(-1);
+    std::unique_ptr<TPartnerBalanceCalc> calc = m_side.MakeBalanceCalc();
+    calc->Prepare(before, partnerId);
+    calc->Compute(partnerId);
+    Fill(before, calc->Balance, rows);
     LostTime = double(timer.nsecsElapsed()) / 1e6;
 }
 

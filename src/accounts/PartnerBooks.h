@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+class TPreparedSelect;
+
 struct TPartnerSide {
     bool IsClient;
     QString Partner;     // "client" / "supplier"
@@ -85,6 +87,7 @@ class TPartnerBook : public TQdClientDataSet {
     Q_OBJECT
 public:
     TPartnerBook(const TPartnerSide& side, QObject* owner = nullptr);
+    ~TPartnerBook() override;
     const TPartnerSide& Side() const { return m_side; }
     void Build(int partnerId, const QDate& begin, const QDate& end);
 
@@ -101,11 +104,12 @@ public:
 
 protected:
     TPartnerBook(const TPartnerSide& side, bool detailed, QObject* owner);
-    // The opening line, then the lines (read in the detailed book's column layout, in order)
-    // with the running balance.
-    void Fill(int partnerId, const QDate& begin, const std::vector<QVector<QVariant>>& lines);
+    // The opening line on the day before the period, then the lines (read in the detailed
+    // book's column layout, in order) with the running balance.
+    void Fill(const QDate& before, double opening, const std::vector<QVector<QVariant>>& lines);
     const TPartnerSide& m_side;
     bool m_detailed;
+    std::unique_ptr<TPreparedSelect> m_select; // the statement's select, kept between builds
 };
 
 class TShldinBook : public TPartnerBook {

@@ -501,6 +501,7 @@ TEST_P(BooksTest, EveryViewAgreesOnRandomStreams)
         TPartnerFundSet fund(*c.Side);
         TPartnerBook book(*c.Side);
         auto calc = c.Side->MakeBalanceCalc();
+        auto one = c.Side->MakeBalanceCalc();
         for (int day = 0; day <= 125; day += 5) {
             const QDate date = start.addDays(day);
             calc->Prepare(date);
@@ -518,6 +519,10 @@ TEST_P(BooksTest, EveryViewAgreesOnRandomStreams)
                 SCOPED_TRACE(QStringLiteral("partner %1 day %2").arg(partner).arg(day).toStdString());
                 calc->Compute(partner);
                 EXPECT_EQ(cents(calc->Balance), expected) << "balance";
+                // A bill window reads its one partner's rows only: the same figure.
+                one->Prepare(date, partner);
+                one->Compute(partner);
+                EXPECT_EQ(one->Balance, calc->Balance) << "balance of the one partner";
 
                 book.Build(partner, start.addDays(day / 2), date);
                 TDataSet* b = book.DataSet();

@@ -3,6 +3,7 @@
 
 #include "data/Errors.h"
 #include "data/Helpers.h"
+#include "data/PreparedSelect.h"
 #include "data/RecordSet.h"
 
 class DatabaseTest : public DbTest {};
@@ -144,6 +145,45 @@ TEST_P(DatabaseTest, LinkIdIsAssignedByTheDatabase)
     Db().ExecSql(QStringLiteral("insert into link (GroupId, Title, lpFile) values (1, 'b', 'y')"));
     EXPECT_EQ(SharedSet().Open(QStringLiteral("select Id from link order by Id")), 2);
     EXPECT_EQ(SharedSet().JoinValues(SharedSet().FieldByName(QStringLiteral("Id")), QStringLiteral(",")), QStringLiteral("1,2"));
+}
+
+// A select kept for reuse gives each run its own values, leaves quoted text alone, survives a
+// reconnection and leaves nothing open that would stop a write.
+TEST_P(DatabaseTest, RepeatedSelectsTakeTheirValuesEachRun)
+{
+    for (int id = 1; id <= 4; ++id)
+        Db().ExecSql(QStringLiteral("insert into buy (Id, BizDate, TaxRate, [Note]) values (:Id, :D, :C, 'a:b')"),
+                     {{QStringLiteral("Id"), id}, {QStringLiteral("D"), QDate(2024, 3, id)}, {QStringLiteral("C"), id % 2}});
+    TPreparedSelect select(QStringLiteral("select Id, [Note], ':C' from buy where TaxRate=:C and BizDate>=:From order by Id"));
+    auto run = [&](int client, const QDate& from) {
+        QList<int> ids;
+        select.Each({{QStringLiteral("C"), client}, {QStringLiteral("From"), from}}, [&](const QSqlQuery& q) {
+            EXPECT_EQ(q.value(1).toString(), QStringLiteral("a:b"));
+            EXPECT_EQ(q.value(2).toString(), QStringLiteral(":C"));
+            ids << q.value(0).toInt();
+        });
+        return ids;
+    };
+    const struct {
+        int Client;
+        QDate From;
+        QList<int> Ids;
+    } cases[] = {{1, QDate(2024, 3, 1), {1, 3}}, {0, QDate(2024, 3, 1), {2, 4}}, {1, QDate(2024, 3, 2), {3}}, {0, QDate(2024, 3, 5), {}}};
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases)
+            EXPECT_EQ(run(c.Client, c.From), c.Ids) << c.Client << " " << c.From.toString(Qt::ISODate).toStdString();
+        // Nothing stays open: the rows can be changed at once, and the next run sees the change.
+        Db().ExecSql(QStringLiteral("update buy set TaxRate=1 where Id=4"));
+        EXPECT_EQ(run(1, QDate(2024, 3, 1)), (QList<int>{1, 3, 4}));
+        Db().ExecSql(QStringLiteral("update buy set TaxRate=0 where Id=4"));
+        Db().Open(Db().ConnectionString());
+    }
+    try {
+        select.Each({{QStringLiteral("C"), 1}}, [](const QSqlQuery&) {});
+        FAIL() << "a missing value ran";
+    } catch (const EDatabaseError&) {
+    }
+    EXPECT_EQ(run(1, QDate(2024, 3, 1)), (QList<int>{1, 3})) << "a failed run spoils no later one";
 }
 
 INSTANTIATE_DB_TEST(DatabaseTest);

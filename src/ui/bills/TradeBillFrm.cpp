@@ -251,10 +251,11 @@ void TTradeBillFrm::ComputeBalance()
     }
     std::unique_ptr<TPartnerBalanceCalc> calc = MakeBalanceCalc();
     const QDate date = m_date->AsDate().isValid() ? m_date->AsDate() : QDate::currentDate();
-    calc->Prepare(date.addDays(-1));
+    // Only this partner's rows: reading every partner's costs the window a noticeable pause.
+    calc->Prepare(date.addDays(-1), partner);
     calc->Compute(partner);
     m_before = calc->Balance;
-    calc->PrepareNow();
+    calc->PrepareNow(partner);
     calc->Compute(partner);
     m_all = calc->Balance;
     m_balance->setText(BalanceText(m_before, m_all));
