@@ -1,5 +1,12 @@
 // Saving a 20-line sales bill with its shortage check, on the demo database and on one that
-// holds the same master data but no bills.
+// holds the same master data but no bills. The ratio demo ÷ empty is what a save pays for the
+// history before it.
+//
+// The demo is generated without carry points, so BM_SaveSaleDemoDatabase measures a firm that
+// never carried forward: its check sums every line the bill's goods ever had. The ...Carried
+// variants measure a firm that carries forward every month: the copy is carried to the end of
+// the demo's last month but one, so a month of bills (and every bill saved here) lies after the
+// carry point, and the check reads the carried layers plus that month.
 #include "BenchDemo.h"
 
 #include "data/Helpers.h"
@@ -72,22 +79,28 @@ void BM_SaveSaleDemoDatabase(benchmark::State& state) { SaveBills(state, DemoCop
 // Without the check (setting 0): what the bigger tables and indexes cost the save itself.
 void BM_SaveSaleDemoDatabaseNoCheck(benchmark::State& state) { SaveBills(state, DemoCopy(), Goods::Spread, 0); }
 
+void BM_SaveSaleEmptyDatabaseNoCheck(benchmark::State& state) { SaveBills(state, EmptyCopy(), Goods::Spread, 0); }
+
 void BM_SaveSaleEmptyDatabaseBusiestGoods(benchmark::State& state) { SaveBills(state, EmptyCopy(), Goods::Busiest); }
 
 void BM_SaveSaleDemoDatabaseBusiestGoods(benchmark::State& state) { SaveBills(state, DemoCopy(), Goods::Busiest); }
 
-// The same after carrying forward to the end of the demo period: the check replays only what
-// came after the carry point.
-void BM_SaveSaleDemoDatabaseBusiestGoodsCarried(benchmark::State& state)
+// The demo carried forward to the end of its last month but one.
+QString CarriedCopy()
 {
     static const QString path = [] {
         const QString copy = BenchDemo::Copy(QStringLiteral("save-carried"));
         BenchDemo::Session session(copy);
-        TStockCarrier().CarryForward(DemoLastDay());
+        const QDate last = DemoLastDay();
+        TStockCarrier().CarryForward(QDate(last.year(), last.month(), 1).addDays(-1));
         return copy;
     }();
-    SaveBills(state, path, Goods::Busiest);
+    return path;
 }
+
+void BM_SaveSaleDemoDatabaseCarried(benchmark::State& state) { SaveBills(state, CarriedCopy(), Goods::Spread); }
+
+void BM_SaveSaleDemoDatabaseBusiestGoodsCarried(benchmark::State& state) { SaveBills(state, CarriedCopy(), Goods::Busiest); }
 // The parts of a save that grow with the database: the shortage check's quantities of the
 // bill's goods, and the bill number.
 void BM_CheckQuantitiesDemoDatabase(benchmark::State& state)
@@ -114,6 +127,34 @@ void BM_CheckQuantitiesDemoDatabaseChangingGoods(benchmark::State& state)
     }
 }
 
+// The check after a carry point a month back, with other goods each time.
+void BM_CheckQuantitiesDemoDatabaseCarriedChangingGoods(benchmark::State& state)
+{
+    BenchDemo::Session session(CarriedCopy());
+    int round = 0;
+    for (auto _ : state) {
+        QVector<int> wares;
+        for (int i = 1; i <= 20; ++i)
+            wares.append((i * 997 + round * 7) % 20000 + 1);
+        ++round;
+        benchmark::DoNotOptimize(TCostCalc::NetQuantities(1, QDate::currentDate(), wares));
+    }
+}
+
+// The same on the empty database: what the check's statements cost when they find nothing.
+void BM_CheckQuantitiesEmptyDatabaseChangingGoods(benchmark::State& state)
+{
+    BenchDemo::Session session(EmptyCopy());
+    int round = 0;
+    for (auto _ : state) {
+        QVector<int> wares;
+        for (int i = 1; i <= 20; ++i)
+            wares.append((i * 997 + round * 7) % 20000 + 1);
+        ++round;
+        benchmark::DoNotOptimize(TCostCalc::NetQuantities(1, QDate::currentDate(), wares));
+    }
+}
+
 void BM_NewBillCodeDemoDatabase(benchmark::State& state)
 {
     BenchDemo::Session session(DemoCopy());
@@ -124,12 +165,16 @@ void BM_NewBillCodeDemoDatabase(benchmark::State& state)
 
 BENCHMARK(BM_CheckQuantitiesDemoDatabase)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_CheckQuantitiesDemoDatabaseChangingGoods)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_CheckQuantitiesDemoDatabaseCarriedChangingGoods)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_CheckQuantitiesEmptyDatabaseChangingGoods)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_NewBillCodeDemoDatabase)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SaveSaleEmptyDatabase)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SaveSaleDemoDatabase)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SaveSaleDemoDatabaseNoCheck)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SaveSaleEmptyDatabaseNoCheck)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SaveSaleEmptyDatabaseBusiestGoods)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SaveSaleDemoDatabaseBusiestGoods)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(7)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SaveSaleDemoDatabaseCarried)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SaveSaleDemoDatabaseBusiestGoodsCarried)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
 
 int main(int argc, char** argv)

@@ -8,6 +8,27 @@
 #include <QFileInfo>
 #include <QSqlRecord>
 
+QString IndexName(const QString& table, const QString& columns)
+{
+    QStringList names;
+    for (const QString& c : columns.split(u','))
+        names << c.split(u' ', Qt::SkipEmptyParts).value(0).toLower();
+    return QStringLiteral("ix_%1_%2").arg(table.toLower(), names.join(u'_'));
+}
+
+QString IndexSql(const QString& table, const QString& columns, bool unique, const TSqlDialect& d)
+{
+    QStringList quoted;
+    for (const QString& c : columns.split(u',')) {
+        const QStringList words = c.split(u' ', Qt::SkipEmptyParts);
+        const bool binary = words.size() == 2 && words[1] == QStringLiteral("binary");
+        quoted << (binary ? d.BinaryText(d.IdentifierQuote(words[0])) : d.IdentifierQuote(words[0]));
+    }
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(unique ? QStringLiteral("UNIQUE ") : QString(), d.IdentifierQuote(IndexName(table, columns)), d.IdentifierQuote(table),
+             quoted.join(QStringLiteral(", ")));
+}
+
 namespace {
 TColumnDef Key(const QString& n = QStringLiteral("Id"))
 {
@@ -199,7 +220,8 @@ std::vector<TTableDef> BuildTables()
     t.push_back({"carrystock",
                  // LayerNo keeps the carried cost layers in their order (oldest first).
                  {Ref("MastId", "carry"), Ref("HouseId", "warehouse"), Ref("WareId", ware), Float("Qty"), Float("Price"), Int("LayerNo")},
-                 {"MastId,HouseId", "WareId"},
+                 // The shortage check reads a few goods items' layers of one carry point and warehouse.
+                 {"MastId,HouseId,WareId", "WareId"},
                  {}});
     t.push_back({"carryshldin", {Int("MastId"), Int("ClientId"), Float("Fund")}, {}, {}});
     t.push_back({"carryshldout", {Int("MastId"), Int("ClientId"), Float("Fund")}, {}, {}});
@@ -312,24 +334,10 @@ QString TableDdl(const TTableDef& t, const TSqlDialect& d)
 QStringList IndexDdl(const TTableDef& t, const TSqlDialect& d)
 {
     QStringList out;
-    auto make = [&](const QString& cols, bool unique) {
-        QStringList quoted;
-        QStringList names;
-        for (const QString& c : cols.split(u',')) {
-            const QStringList words = c.split(u' ', Qt::SkipEmptyParts);
-            const bool binary = words.size() == 2 && words[1] == QStringLiteral("binary");
-            quoted << (binary ? d.BinaryText(d.IdentifierQuote(words[0])) : d.IdentifierQuote(words[0]));
-            names << words[0].toLower();
-        }
-        const QString name = QStringLiteral("ix_%1_%2").arg(t.Name.toLower(), names.join(u'_'));
-        out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                   .arg(unique ? QStringLiteral("UNIQUE ") : QString(), d.IdentifierQuote(name), d.IdentifierQuote(t.Name),
-                        quoted.join(QStringLiteral(", ")));
-    };
     for (const QString& ix : t.Indexes)
-        make(ix, false);
+        out << IndexSql(t.Name, ix, false, d);
     for (const QString& ix : t.Unique)
-        make(ix, true);
+        out << IndexSql(t.Name, ix, true, d);
     return out;
 }
 

@@ -31,13 +31,16 @@ struct TTableDef {
 };
 
 // The schema version this program writes and reads.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 const std::vector<TTableDef>& SchemaTables();
 const TTableDef* SchemaTable(const QString& name);
 
 // Statements that create every table, index and helper function on the engine.
 QStringList SchemaDdl(TDbEngine engine);
+// The name and the statement of an index over columns written as in TTableDef::Indexes.
+QString IndexName(const QString& table, const QString& columns);
+QString IndexSql(const QString& table, const QString& columns, bool unique, const TSqlDialect& d);
 // Statements that insert the fixed rows.
 QStringList FixedRowsSql();
 

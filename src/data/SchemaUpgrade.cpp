@@ -11,6 +11,11 @@ const std::vector<TSchemaStep>& SchemaSteps()
     // Version 1 is the first schema; its successors add their steps here.
     static const std::vector<TSchemaStep> steps{
         {1, QStringLiteral("更新调拨单和存货明细账的默认打印样式"), [](TDatabase& db) { RenewRetiredDefaults(db); }},
+        {2, QStringLiteral("结转库存按结转点、仓库和货品建立索引"),
+         [](TDatabase& db) {
+             db.Execute(QStringLiteral("drop index if exists ") + db.Dialect().IdentifierQuote(IndexName(QStringLiteral("carrystock"), QStringLiteral("MastId,HouseId"))));
+             db.Execute(IndexSql(QStringLiteral("carrystock"), QStringLiteral("MastId,HouseId,WareId"), false, db.Dialect()));
+         }},
     };
     return steps;
 }

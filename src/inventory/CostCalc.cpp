@@ -279,27 +279,24 @@ void TCostCalc::LoadWareMoves(int houseId, int wareId) { Load(houseId, QDate(), 
 namespace {
 // Which table a branch reads first. SQLite has no statistics to choose by, so the statement
 // says it: the whole warehouse walks its bills; a few goods items start from their lines (the
-// goods index); a few goods items after a carry point start from the bills since that date
-// (the date index; the unary plus keeps SQLite off the warehouse index). PostgreSQL plans the
-// joins itself either way.
-enum class TDrive { House, Lines, Bills };
+// goods index). PostgreSQL plans the joins itself either way.
+enum class TDrive { House, Lines };
 
 // The five movement branches of one warehouse; `where` narrows every branch (dates, goods).
-// `net` sums the signed quantity of each goods item within the branch.
-QStringList MovesBranches(int houseId, const QString& where, bool withCodes, TDrive drive, bool net)
+// `net` sums the signed quantity of each goods item within the branch. `after` (a date literal
+// of a carry point, or empty) keeps a branch that starts from the lines to the lines of bills
+// from the first bill dated after the point on: the goods index holds each item's lines by
+// bill key, so a save after a recent carry point reads the item's recent lines only, not its
+// whole history. Exact whatever order bills were keyed in: no bill dated after the point has
+// a smaller key than that first one.
+QStringList MovesBranches(int houseId, const QString& where, bool withCodes, TDrive drive, bool net, const QString& after = QString())
 {
     const QString code = withCodes ? QStringLiteral(", m.Code") : QString();
     const QString h = QString::number(houseId);
-    const QString plus = drive == TDrive::Bills ? QStringLiteral("+") : QString();
     auto from = [drive](const QString& lines, const QString& bills) -> QString {
-        switch (drive) {
-        case TDrive::Lines:
+        if (drive == TDrive::Lines)
             return lines + QStringLiteral(" d cross join ") + bills + QStringLiteral(" m");
-        case TDrive::Bills:
-            return bills + QStringLiteral(" m cross join ") + lines + QStringLiteral(" d");
-        default:
-            return lines + QStringLiteral(" d, ") + bills + QStringLiteral(" m");
-        }
+        return lines + QStringLiteral(" d, ") + bills + QStringLiteral(" m");
     };
     struct Branch {
         QString Lines, Bills, Type, House, Ord, Qty, IsSale, Cost, Kind, TypeId;
@@ -332,32 +329,23 @@ QStringList MovesBranches(int houseId, const QString& where, bool withCodes, TDr
         QString sql = QStringLiteral("select %1 from %2").arg(columns, from(b.Lines, b.Bills));
         if (!b.Type.isEmpty())
             sql += QStringLiteral(", %1 t").arg(b.Type);
-        sql += QStringLiteral(" where %1m.%2=%3 and d.MastId=m.Id").arg(plus, b.House, h);
+        sql += QStringLiteral(" where m.%1=%2 and d.MastId=m.Id").arg(b.House, h);
         if (!b.Type.isEmpty())
             sql += QStringLiteral(" and m.TypeId=t.Id");
+        if (drive == TDrive::Lines && !after.isEmpty())
+            // min(+Id): SQLite would otherwise walk the keys from the oldest bill looking for the
+            // first one dated after the point, instead of reading the date index.
+            sql += QStringLiteral(" and d.MastId>=(select min(+Id) from %1 where BizDate>%2)").arg(b.Bills, after);
         parts << sql + where + (net ? QStringLiteral(" group by d.WareId") : QString());
         first = false;
     }
     return parts;
 }
 
-QString MovesSql(int houseId, const QString& where, bool withCodes, TDrive drive)
+QString MovesSql(int houseId, const QString& where, bool withCodes, TDrive drive, const QString& after = QString())
 {
     // No row cap: every movement counts.
-    return MovesBranches(houseId, where, withCodes, drive, false).join(QStringLiteral(" union all "));
-}
-
-// A few goods items after a carry point: start from their lines when they have fewer lines in
-// all than the bills since the point have (about ten lines a bill), else from those bills.
-// Both counts are read from an index alone; sales stand for all movements.
-TDrive NarrowedDrive(const TCarryPoint& carry, const QString& wareWhere)
-{
-    if (!carry.Found)
-        return TDrive::Lines;
-    TDatabase& db = Database();
-    const double lines = db.Scalar(QStringLiteral("select count(*) from saledl d where 1=1%1").arg(wareWhere)).toDouble();
-    const double bills = db.Scalar(QStringLiteral("select count(*) from sale m where m.BizDate>%1").arg(db.DateLiteral(carry.EndDate))).toDouble();
-    return lines <= bills * 10 ? TDrive::Lines : TDrive::Bills;
+    return MovesBranches(houseId, where, withCodes, drive, false, after).join(QStringLiteral(" union all "));
 }
 
 // The goods narrowing of the movement branches and of the carried rows.
@@ -366,14 +354,13 @@ QString WareWhere(const QString& column, const QVector<int>& ids)
     return ids.size() == 1 ? QStringLiteral(" and %1=%2").arg(column).arg(ids.first())
                            : QStringLiteral(" and %1 in (%2)").arg(column, ids.isEmpty() ? QStringLiteral("-1") : InList(ids));
 }
-// The carried layers of a few goods items, found through the goods index (the unary plus
-// keeps SQLite off the index of the whole carry point's warehouse).
+// The carried layers of a few goods items of one carry point and warehouse.
 QString CarriedSql(int houseId, int carryId, const QVector<int>& wareIds, const QString& columns)
 {
-    return QStringLiteral("select %1 from carrystock where +HouseId=%2 and +MastId=%3%4")
+    return QStringLiteral("select %1 from carrystock where MastId=%2 and HouseId=%3%4")
         .arg(columns)
-        .arg(houseId)
         .arg(carryId)
+        .arg(houseId)
         .arg(WareWhere(QStringLiteral("WareId"), wareIds));
 }
 } // namespace
@@ -425,8 +412,8 @@ void TCostCalc::Load(int houseId, const TCarryPoint& carry, const QDate& endDate
                            : QStringLiteral("select Qty, Price, WareId, HouseId from carrystock where HouseId=%1 and MastId=%2 order by LayerNo")
                                  .arg(houseId)
                                  .arg(carry.CarryId);
-    const TDrive drive = !narrowed ? TDrive::House : NarrowedDrive(carry, wareWhere);
-    m_inout.Load(carried, MovesSql(houseId, dateWhere + wareWhere, m_inout.WithBillCodes, drive));
+    const QString after = narrowed && carry.Found ? db.DateLiteral(carry.EndDate) : QString();
+    m_inout.Load(carried, MovesSql(houseId, dateWhere + wareWhere, m_inout.WithBillCodes, narrowed ? TDrive::Lines : TDrive::House, after));
     m_layers.clear();
     m_layersShown = false;
     m_finalQty = m_finalPrice = m_finalFund = 0;
@@ -448,7 +435,8 @@ QHash<int, double> TCostCalc::NetQuantities(int houseId, const QDate& endDate, c
     where += wareWhere;
     // One statement a branch: SQLite runs the five small grouped statements in half the time of
     // their union, and a save pays for this on every bill.
-    QStringList parts = MovesBranches(houseId, where, false, NarrowedDrive(carry, wareWhere), true);
+    QStringList parts =
+        MovesBranches(houseId, where, false, TDrive::Lines, true, carry.Found ? db.DateLiteral(carry.EndDate) : QString());
     if (carry.Found)
         parts << CarriedSql(houseId, carry.CarryId, wareIds, QStringLiteral("WareId, sum(Qty)")) + QStringLiteral(" group by WareId");
     for (const QString& sql : parts) {

@@ -249,6 +249,41 @@ TEST_P(SchemaUpgradeTest, VersionOneDefaultsTheFirmNeverChangedAreMended)
     for (const Row& r : rows)
         EXPECT_EQ(Db().Scalar(QStringLiteral("select Fr3File from report where Id=%1").arg(r.Id)).toByteArray(), r.After) << r.Id;
     EXPECT_EQ(Db().Scalar(QStringLiteral("select count(*) from ware")).toInt(), 3);
+
+// A database of version 2 with carried layers: after the upgrade the layers are
+// those it had, and one carry point's warehouse and goods are found through one index.
+TEST_P(SchemaUpgradeTest, SecondVersionGetsTheCarriedLayersIndex)
+{
+    auto indexes = [&] {
+        QStringList names;
+        TQueryRows q = Db().Select(IsPg() ? QStringLiteral("select indexname from pg_indexes where tablename='carrystock'")
+                                          : QStringLiteral("select name from sqlite_master where type='index' and tbl_name='carrystock'"));
+        while (q.next())
+            names << q.value(0).toString().toLower();
+        names.sort();
+        return names;
+    };
+    const QString wide = IndexName(QStringLiteral("carrystock"), QStringLiteral("MastId,HouseId,WareId"));
+    const QString narrow = IndexName(QStringLiteral("carrystock"), QStringLiteral("MastId,HouseId"));
+    // Back to what version 2 had.
+    Db().Execute(QStringLiteral("drop index ") + wide);
+    Db().Execute(IndexSql(QStringLiteral("carrystock"), QStringLiteral("MastId,HouseId"), false, Db().Dialect()));
+    Db().Execute(QStringLiteral("update dbversion set Version=2"));
+    Db().Execute(QStringLiteral("insert into warehouse(Id, Name) values (1, '总库')"));
+    Db().Execute(QStringLiteral("insert into carry(Id, EndDate) values (1, '2024-01-31')"));
+    Db().Execute(QStringLiteral("insert into carrystock(MastId, HouseId, WareId, Qty, Price, LayerNo) values "
+                                "(1, 1, 1, 5, 10, 1), (1, 1, 1, 2, 12, 2), (1, 1, 3, -1, 0, 3)"));
+    ASSERT_TRUE(SchemaIsOlder(Db(), kSchemaVersion));
+
+    UpgradeSchema(Db());
+    EXPECT_EQ(DatabaseVersion(Db()), kSchemaVersion);
+    EXPECT_TRUE(indexes().contains(wide)) << indexes().join(u' ').toStdString();
+    EXPECT_FALSE(indexes().contains(narrow));
+    QStringList rows;
+    TQueryRows q = Db().Select(QStringLiteral("select WareId, Qty, Price from carrystock where MastId=1 and HouseId=1 order by LayerNo"));
+    while (q.next())
+        rows << QStringLiteral("%1:%2@%3").arg(q.value(0).toInt()).arg(q.value(1).toDouble()).arg(q.value(2).toDouble());
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("1:5@10"), QStringLiteral("1:2@12"), QStringLiteral("3:-1@0")}));
 }
 
 TEST(SchemaSteps, ChainFromTheFirstVersionToThisOne)

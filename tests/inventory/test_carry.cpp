@@ -191,4 +191,43 @@ TEST_P(CarryTest, PurchaseOnTheCarryDateNeedsTheCarryUndone)
     EXPECT_EQ(Now(1, 3).Qty, 7);
 }
 
+TEST_P(CarryTest, ReadsAfterTheCarryPointCountBillsEnteredOutOfDateOrder)
+{
+    // Bills dated after the carry date entered first, so that their keys are smaller than those
+    // of the bills the carry freezes; then the older bills; then more after the date.
+    Sell(D(2024, 2, 10), 1, {{1, 2, 20}, {2, 1, 20}});
+    Buy(D(2024, 2, 12), 1, {{1, 3, 9}});
+    Transfer(D(2024, 2, 15), 1, 2, {{1, 1, 10}});
+    Count(D(2024, 2, 20), 1, {{1, 1, 10}});
+    Buy(D(2024, 1, 5), 1, {{1, 10, 10}, {2, 10, 10}});
+    Sell(D(2024, 1, 20), 1, {{1, 4, 20}});
+    Transfer(D(2024, 1, 25), 1, 2, {{1, 2, 10}, {2, 3, 10}});
+    Count(D(2024, 1, 26), 1, {{1, -1, 10}});
+    Sell(D(2024, 2, 25), 2, {{2, 1, 20}});
+
+    const QVector<int> wares{1, 2};
+    auto figures = [&] {
+        QVector<double> out;
+        for (int house : {1, 2}) {
+            const QHash<int, double> net = TCostCalc::NetQuantities(house, D(2024, 3, 1), wares);
+            TCostCalc narrowed;
+            narrowed.LoadHouseMoves(house, D(2024, 3, 1), wares);
+            for (int ware : wares) {
+                out << net.value(ware);
+                narrowed.CalcWare(house, ware, ware - 1);
+                out << narrowed.FinalQty() << narrowed.FinalFund();
+                const Figures now = Now(house, ware);
+                out << now.Qty << now.Fund;
+            }
+        }
+        return out;
+    };
+    const QVector<double> before = figures();
+    // House 1, goods 1: -2 +3 -1 +1 +10 -4 -2 -1; house 2, goods 2: +3 -1.
+    EXPECT_EQ(before[0], 4);
+    EXPECT_EQ(before[15], 2);
+    TStockCarrier().CarryForward(D(2024, 1, 31));
+    EXPECT_EQ(figures(), before);
+}
+
 INSTANTIATE_DB_TEST(CarryTest);
