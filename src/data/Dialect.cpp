@@ -158,6 +158,23 @@ QString TSqlDialect::BinaryText(const QString& expr) const
     return expr + QStringLiteral(" COLLATE \"C\"");
 }
 
+QString TSqlDialect::FillFactorClause(int percent) const
+{
+    if (m_engine == TDbEngine::SQLite || percent <= 0 || percent >= 100)
+        return {};
+    return QStringLiteral(" WITH (fillfactor=%1)").arg(percent);
+}
+
+QStringList TSqlDialect::FillFactorSql(const QString& table, int percent) const
+{
+    if (FillFactorClause(percent).isEmpty())
+        return {};
+    // CLUSTER rewrites the rows into pages filled to the new factor (inside a transaction,
+    // unlike VACUUM FULL); by the key, the order they were written in.
+    return {QStringLiteral("ALTER TABLE %1 SET (fillfactor=%2)").arg(IdentifierQuote(table)).arg(percent),
+            QStringLiteral("CLUSTER %1 USING %2").arg(IdentifierQuote(table), IdentifierQuote(table.toLower() + QStringLiteral("_pkey")))};
+}
+
 QString TSqlDialect::IntegrityCheckSql(bool quick) const
 {
     if (m_engine == TDbEngine::SQLite)

@@ -45,6 +45,11 @@ public:
     QString BinaryText(const QString& expr) const;
     // A quoted identifier for generated DDL (lower case on PostgreSQL).
     QString IdentifierQuote(const QString& name) const;
+    // The clause after CREATE TABLE's column list that leaves (100 - percent) of each page free
+    // for later versions of its rows (empty where the engine updates rows in place).
+    QString FillFactorClause(int percent) const;
+    // Statements that give an existing table that free space, its present rows included.
+    QStringList FillFactorSql(const QString& table, int percent) const;
     // A select whose rows describe damage ("ok" alone meaning none): SQLite's page and index
     // checks (quick leaves out the index-against-table comparison); on PostgreSQL, whose
     // storage checks itself, the catalog's indexes left invalid by a failed build.

@@ -180,7 +180,10 @@ std::vector<TTableDef> BuildTables()
     t.push_back({"buydl", TradeLines("buy"), kLineIndexes, {}});
     t.push_back({"buydlsizes", SizeLines("buydl"), {"BilldlId"}, {}});
     t.push_back({"sale", TradeHeader("client", "saletype", "SalemanId"), kHeaderIndexes + QStringList{"HouseId", "ClientId"}, {}});
-    t.push_back({"saledl", TradeLines("sale") + Cols{Float("Cost")}, kLineIndexes, {}});
+    // Carrying forward writes the cost into every sales line: with half of each page free the
+    // server keeps the new row beside the old one instead of adding it to every index again.
+    // The table reaches that size after the first carry anyway, as dead rows.
+    t.push_back({"saledl", TradeLines("sale") + Cols{Float("Cost")}, kLineIndexes, {}, kSaleLineFillFactor});
     t.push_back({"saledlsizes", SizeLines("saledl"), {"BilldlId"}, {}});
     t.push_back({"salemancutformula", {Key(), Text("Name", 50), Memo("Expression"), Text("Notex", 255)}, {}, {}});
     t.push_back({"salemancut",
@@ -328,7 +331,8 @@ QString TableDdl(const TTableDef& t, const TSqlDialect& d)
         if (!c.RefTable.isEmpty() && c.Enforced)
             parts << QStringLiteral("FOREIGN KEY (%1) REFERENCES %2 (%3)")
                          .arg(d.IdentifierQuote(c.Name), d.IdentifierQuote(c.RefTable), d.IdentifierQuote(c.RefColumn));
-    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(d.IdentifierQuote(t.Name), parts.join(QStringLiteral(",\n  ")));
+    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)%3")
+        .arg(d.IdentifierQuote(t.Name), parts.join(QStringLiteral(",\n  ")), d.FillFactorClause(t.FillFactor));
 }
 
 QStringList IndexDdl(const TTableDef& t, const TSqlDialect& d)

@@ -27,8 +27,12 @@ struct TTableDef {
     std::vector<TColumnDef> Columns;
     QStringList Indexes;     // "Col", "Col1,Col2", or "Col binary" for byte-wise text order
     QStringList Unique;      // unique indexes
+    int FillFactor = 0;      // percent of each page filled on insert (0: the engine's default)
     const TColumnDef* Column(const QString& name) const;
 };
+
+// Pages of sales lines are filled to this percent (PostgreSQL).
+constexpr int kSaleLineFillFactor = 50;
 
 // The schema version this program writes and reads.
 constexpr int kSchemaVersion = 3;

@@ -286,6 +286,43 @@ TEST_P(SchemaUpgradeTest, SecondVersionGetsTheCarriedLayersIndex)
     EXPECT_EQ(rows, (QStringList{QStringLiteral("1:5@10"), QStringLiteral("1:2@12"), QStringLiteral("3:-1@0")}));
 }
 
+// A database of version 2 with sales lines: they stay as they were, and on the server their
+// table leaves half of each page free for the costs carrying forward writes.
+TEST_P(SchemaUpgradeTest, SecondVersionKeepsItsSalesLinesWithRoomForTheirCosts)
+{
+    auto fillFactor = [&] {
+        return IsPg() ? Db().Scalar(QStringLiteral("select array_to_string(reloptions, ',') from pg_class where relname='saledl'")).toString()
+                      : QString();
+    };
+    if (IsPg()) {
+        ASSERT_EQ(fillFactor(), QStringLiteral("fillfactor=%1").arg(kSaleLineFillFactor)) << "a new database has it from the start";
+        Db().Execute(QStringLiteral("alter table saledl reset (fillfactor)"));
+    }
+    Db().Execute(QStringLiteral("update dbversion set Version=2"));
+    Db().Execute(QStringLiteral("insert into sale(Id, Code, BizDate) values (1, 'XS24010001', '2024-01-05'), (2, 'XS24010002', '2024-01-06')"));
+    for (int i = 1; i <= 40; ++i)
+        Db().Execute(QStringLiteral("insert into saledl(dlId, MastId, WareId, Qty, Price, Fund, Cost) values (%1, %2, %3, %1, 2.5, %1 * 2.5, %4)")
+                         .arg(i)
+                         .arg(1 + i % 2)
+                         .arg(1 + i % 3)
+                         .arg(i % 4 ? QString::number(i) : QStringLiteral("null")));
+    const QString digest = QStringLiteral("select count(*), sum(dlId * MastId), sum(WareId * Qty), sum(Fund), sum(Cost), count(Cost) from saledl");
+    auto rows = [&] {
+        QStringList out;
+        TQueryRows q = Db().Select(digest);
+        while (q.next())
+            for (int c = 0; c < 6; ++c)
+                out << q.value(c).toString();
+        return out;
+    };
+    const QStringList before = rows();
+    UpgradeSchema(Db());
+    EXPECT_EQ(DatabaseVersion(Db()), kSchemaVersion);
+    EXPECT_EQ(rows(), before);
+    if (IsPg())
+        EXPECT_EQ(fillFactor(), QStringLiteral("fillfactor=%1").arg(kSaleLineFillFactor));
+}
+
 TEST(SchemaSteps, ChainFromTheFirstVersionToThisOne)
 {
     int expected = 1;
