@@ -13,7 +13,8 @@ namespace {
 // Carrying forward writes a cost for most sales lines and a layer for every goods item of every
 // warehouse: hundreds of thousands of rows. One statement per row costs a round trip each on a
 // server, so the rows are gathered and written a few hundred at a time. Only numbers go into
-// these statements.
+// these statements. Each text is run once, so it is not kept prepared: a server would hold a
+// plan for every one of them to the end of the carry.
 constexpr int kBatchRows = 500;
 
 QString Number(double v) { return QString::number(v, 'g', 17); }
@@ -32,8 +33,8 @@ public:
         for (size_t i = 0; i < m_costs.size(); ++i) {
             rows << QStringLiteral("(%1,%2)").arg(m_costs[i].first).arg(Number(m_costs[i].second));
             if (rows.size() >= kBatchRows || i + 1 == m_costs.size()) {
-                BillExec(QStringLiteral("update saledl set Cost=v.column2 from (values %1) as v where saledl.dlId=v.column1")
-                             .arg(rows.join(u',')));
+                Database().Execute(QStringLiteral("update saledl set Cost=v.column2 from (values %1) as v where saledl.dlId=v.column1")
+                                       .arg(rows.join(u',')));
                 rows.clear();
             }
         }
@@ -56,7 +57,7 @@ public:
     {
         if (m_rows.isEmpty())
             return;
-        BillExec(QStringLiteral("insert into carrystock (MastId, HouseId, WareId, Qty, Price, LayerNo)values%1").arg(m_rows.join(u',')));
+        Database().Execute(QStringLiteral("insert into carrystock (MastId, HouseId, WareId, Qty, Price, LayerNo)values%1").arg(m_rows.join(u',')));
         m_rows.clear();
     }
 
