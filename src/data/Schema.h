@@ -35,7 +35,7 @@ struct TTableDef {
 constexpr int kSaleLineFillFactor = 50;
 
 // The schema version this program writes and reads.
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 
 const std::vector<TTableDef>& SchemaTables();
 const TTableDef* SchemaTable(const QString& name);

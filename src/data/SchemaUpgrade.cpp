@@ -16,7 +16,7 @@ const std::vector<TSchemaStep>& SchemaSteps()
              db.Execute(QStringLiteral("drop index if exists ") + db.Dialect().IdentifierQuote(IndexName(QStringLiteral("carrystock"), QStringLiteral("MastId,HouseId"))));
              db.Execute(IndexSql(QStringLiteral("carrystock"), QStringLiteral("MastId,HouseId,WareId"), false, db.Dialect()));
          }},
-        {2, QStringLiteral("销售明细表留出写入成本的空间"),
+        {3, QStringLiteral("销售明细表留出写入成本的空间"),
          [](TDatabase& db) {
              for (const QString& sql : db.Dialect().FillFactorSql(QStringLiteral("saledl"), kSaleLineFillFactor))
                  db.Execute(sql);

@@ -286,9 +286,9 @@ TEST_P(SchemaUpgradeTest, SecondVersionGetsTheCarriedLayersIndex)
     EXPECT_EQ(rows, (QStringList{QStringLiteral("1:5@10"), QStringLiteral("1:2@12"), QStringLiteral("3:-1@0")}));
 }
 
-// A database of version 2 with sales lines: they stay as they were, and on the server their
+// A database of version 3 with sales lines: they stay as they were, and on the server their
 // table leaves half of each page free for the costs carrying forward writes.
-TEST_P(SchemaUpgradeTest, SecondVersionKeepsItsSalesLinesWithRoomForTheirCosts)
+TEST_P(SchemaUpgradeTest, ThirdVersionKeepsItsSalesLinesWithRoomForTheirCosts)
 {
     auto fillFactor = [&] {
         return IsPg() ? Db().Scalar(QStringLiteral("select array_to_string(reloptions, ',') from pg_class where relname='saledl'")).toString()
@@ -298,7 +298,7 @@ TEST_P(SchemaUpgradeTest, SecondVersionKeepsItsSalesLinesWithRoomForTheirCosts)
         ASSERT_EQ(fillFactor(), QStringLiteral("fillfactor=%1").arg(kSaleLineFillFactor)) << "a new database has it from the start";
         Db().Execute(QStringLiteral("alter table saledl reset (fillfactor)"));
     }
-    Db().Execute(QStringLiteral("update dbversion set Version=2"));
+    Db().Execute(QStringLiteral("update dbversion set Version=3"));
     Db().Execute(QStringLiteral("insert into sale(Id, Code, BizDate) values (1, 'XS24010001', '2024-01-05'), (2, 'XS24010002', '2024-01-06')"));
     for (int i = 1; i <= 40; ++i)
         Db().Execute(QStringLiteral("insert into saledl(dlId, MastId, WareId, Qty, Price, Fund, Cost) values (%1, %2, %3, %1, 2.5, %1 * 2.5, %4)")
