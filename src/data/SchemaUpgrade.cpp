@@ -13,7 +13,10 @@ const std::vector<TSchemaStep>& SchemaSteps()
         {1, QStringLiteral("更新调拨单和存货明细账的默认打印样式"), [](TDatabase& db) { RenewRetiredDefaults(db); }},
         {2, QStringLiteral("结转库存按结转点、仓库和货品建立索引"),
          [](TDatabase& db) {
-             db.Execute(QStringLiteral("drop index if exists ") + db.Dialect().IdentifierQuote(IndexName(QStringLiteral("carrystock"), QStringLiteral("MastId,HouseId"))));
+             // Both dropped first: the step may meet a database that has the new one already.
+             for (const char* columns : {"MastId,HouseId", "MastId,HouseId,WareId"})
+                 db.Execute(QStringLiteral("drop index if exists ") +
+                            db.Dialect().IdentifierQuote(IndexName(QStringLiteral("carrystock"), QString::fromLatin1(columns))));
              db.Execute(IndexSql(QStringLiteral("carrystock"), QStringLiteral("MastId,HouseId,WareId"), false, db.Dialect()));
          }},
         {3, QStringLiteral("销售明细表留出写入成本的空间"),

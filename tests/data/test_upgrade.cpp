@@ -249,6 +249,7 @@ TEST_P(SchemaUpgradeTest, VersionOneDefaultsTheFirmNeverChangedAreMended)
     for (const Row& r : rows)
         EXPECT_EQ(Db().Scalar(QStringLiteral("select Fr3File from report where Id=%1").arg(r.Id)).toByteArray(), r.After) << r.Id;
     EXPECT_EQ(Db().Scalar(QStringLiteral("select count(*) from ware")).toInt(), 3);
+}
 
 // A database of version 2 with carried layers: after the upgrade the layers are
 // those it had, and one carry point's warehouse and goods are found through one index.
