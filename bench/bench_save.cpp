@@ -113,10 +113,10 @@ void BM_CheckQuantitiesDemoDatabase(benchmark::State& state)
         benchmark::DoNotOptimize(TCostCalc::NetQuantities(1, QDate::currentDate(), wares));
 }
 
-// The same with other goods each time, as the saves have: pages not read before.
-void BM_CheckQuantitiesDemoDatabaseChangingGoods(benchmark::State& state)
+// The check with other goods each time, as the saves have: pages not read before.
+void CheckChangingGoods(benchmark::State& state, const QString& database)
 {
-    BenchDemo::Session session(DemoCopy());
+    BenchDemo::Session session(database);
     int round = 0;
     for (auto _ : state) {
         QVector<int> wares;
@@ -126,34 +126,14 @@ void BM_CheckQuantitiesDemoDatabaseChangingGoods(benchmark::State& state)
         benchmark::DoNotOptimize(TCostCalc::NetQuantities(1, QDate::currentDate(), wares));
     }
 }
+
+void BM_CheckQuantitiesDemoDatabaseChangingGoods(benchmark::State& state) { CheckChangingGoods(state, DemoCopy()); }
 
 // The check after a carry point a month back, with other goods each time.
-void BM_CheckQuantitiesDemoDatabaseCarriedChangingGoods(benchmark::State& state)
-{
-    BenchDemo::Session session(CarriedCopy());
-    int round = 0;
-    for (auto _ : state) {
-        QVector<int> wares;
-        for (int i = 1; i <= 20; ++i)
-            wares.append((i * 997 + round * 7) % 20000 + 1);
-        ++round;
-        benchmark::DoNotOptimize(TCostCalc::NetQuantities(1, QDate::currentDate(), wares));
-    }
-}
+void BM_CheckQuantitiesDemoDatabaseCarriedChangingGoods(benchmark::State& state) { CheckChangingGoods(state, CarriedCopy()); }
 
 // The same on the empty database: what the check's statements cost when they find nothing.
-void BM_CheckQuantitiesEmptyDatabaseChangingGoods(benchmark::State& state)
-{
-    BenchDemo::Session session(EmptyCopy());
-    int round = 0;
-    for (auto _ : state) {
-        QVector<int> wares;
-        for (int i = 1; i <= 20; ++i)
-            wares.append((i * 997 + round * 7) % 20000 + 1);
-        ++round;
-        benchmark::DoNotOptimize(TCostCalc::NetQuantities(1, QDate::currentDate(), wares));
-    }
-}
+void BM_CheckQuantitiesEmptyDatabaseChangingGoods(benchmark::State& state) { CheckChangingGoods(state, EmptyCopy()); }
 
 void BM_NewBillCodeDemoDatabase(benchmark::State& state)
 {
