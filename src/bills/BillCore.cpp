@@ -52,15 +52,6 @@ QDateTime StampBillTime(const QDate& bizDate)
 
 // ---- prepared statements ----------------------------------------------------------------
 
-namespace {
-QString ErrorText(const QSqlError& e)
-{
-    QString t = e.databaseText().trimmed();
-    if (t.isEmpty())
-        t = e.text().trimmed();
-    return t;
-}
-} // namespace
 
 TStatementCache::TStatementCache(TDatabase& db) : m_db(db) {}
 
@@ -80,14 +71,14 @@ QSqlQuery& TStatementCache::Prepared(const QString& sql, const TDBParameters& pa
         auto made = std::make_unique<QSqlQuery>(m_db.Handle());
         made->setForwardOnly(true);
         if (!made->prepare(m_db.Dialect().Translate(sql)))
-            throw EDatabaseError(ErrorText(made->lastError()) + QStringLiteral("\r\n") + sql, made->lastError().nativeErrorCode());
+            throw EDatabaseError(SqlErrorText(made->lastError()) + QStringLiteral("\r\n") + sql, made->lastError().nativeErrorCode());
         q = made.release();
         m_queries.insert(sql, q);
     }
     for (const TDBParameter& p : params)
         q->bindValue(u':' + p.Name, m_db.Dialect().ToDb(p.Value));
     if (!q->exec())
-        throw EDatabaseError(ErrorText(q->lastError()) + QStringLiteral("\r\n") + sql, q->lastError().nativeErrorCode());
+        throw EDatabaseError(SqlErrorText(q->lastError()) + QStringLiteral("\r\n") + sql, q->lastError().nativeErrorCode());
     return *q;
 }
 

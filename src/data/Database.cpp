@@ -19,15 +19,6 @@ namespace {
 thread_local TDatabase* current = nullptr;
 QAtomicInt connectionCounter;
 
-QString ErrorText(const QSqlError& e)
-{
-    QString t = e.databaseText().trimmed();
-    if (t.isEmpty())
-        t = e.text().trimmed();
-    if (t.isEmpty())
-        t = e.driverText().trimmed();
-    return t;
-}
 
 // Key=Value; pairs with case-insensitive keys, for opening the connection.
 QString Item(const QString& connStr, const QString& key)
@@ -146,7 +137,7 @@ void TDatabase::OpenOrThrow(const QString& connStr, TOpenMode mode)
     if (!m_db.isValid())
         throw EDatabaseError(QStringLiteral("缺少数据库驱动: %1").arg(provider));
     if (!m_db.open())
-        throw EDatabaseError(ErrorText(m_db.lastError()));
+        throw EDatabaseError(SqlErrorText(m_db.lastError()));
 
     if (m_dialect.Engine() == TDbEngine::SQLite) {
         m_dialect.Prepare(m_db);
@@ -222,7 +213,7 @@ QSqlQuery TDatabase::Run(const QString& sql, const TDBParameters& params, const 
         }
     }
     if (!ok)
-        throw EDatabaseError(ErrorText(q.lastError()) + QStringLiteral("\r\n") + sql, q.lastError().nativeErrorCode());
+        throw EDatabaseError(SqlErrorText(q.lastError()) + QStringLiteral("\r\n") + sql, q.lastError().nativeErrorCode());
     return q;
 }
 
@@ -278,7 +269,7 @@ void ThrowIfStepFailed(const QSqlQuery& q, const QString& sql)
 {
     const QSqlError e = q.lastError();
     if (e.type() != QSqlError::NoError)
-        throw EDatabaseError(QStringLiteral("读取数据时出错: ") + ErrorText(e) + QStringLiteral("\r\n") + sql, e.nativeErrorCode());
+        throw EDatabaseError(QStringLiteral("读取数据时出错: ") + SqlErrorText(e) + QStringLiteral("\r\n") + sql, e.nativeErrorCode());
 }
 
 bool TQueryRows::next()
@@ -432,4 +423,14 @@ void TTransaction::Commit()
 {
     m_db.CommitTrans();
     m_done = true;
+}
+
+QString SqlErrorText(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    if (t.isEmpty())
+        t = e.driverText().trimmed();
+    return t;
 }

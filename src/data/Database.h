@@ -4,6 +4,7 @@
 #include "Dialect.h"
 
 #include <QByteArray>
+#include <QSqlError>
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
@@ -185,3 +186,6 @@ private:
 QString PgConnectionStringFromConninfo(const QString& conninfo, const QString& dbName = QString());
 // Parses "Key=Value;Key=Value;" the way ConnProperty reads it.
 QString ConnStringValue(const QString& connStr, const QString& key);
+
+// The most telling text of a driver error: the server's own words first.
+QString SqlErrorText(const QSqlError& e);

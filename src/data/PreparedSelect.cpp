@@ -8,14 +8,6 @@
 #include <algorithm>
 
 namespace {
-QString ErrorText(const QSqlError& e)
-{
-    QString t = e.databaseText().trimmed();
-    if (t.isEmpty())
-        t = e.text().trimmed();
-    return t;
-}
-
 // sql with each :Name outside quotes replaced by what put(Name) gives.
 QString EachPlaceholder(const QString& sql, const std::function<QString(QStringView)>& put)
 {
@@ -47,7 +39,7 @@ const TDBParameter& Param(const TDBParameters& params, QStringView name, const Q
     return *p;
 }
 
-[[noreturn]] void Fail(const QSqlError& e, const QString& sql) { throw EDatabaseError(ErrorText(e) + QStringLiteral("\r\n") + sql, e.nativeErrorCode()); }
+[[noreturn]] void Fail(const QSqlError& e, const QString& sql) { throw EDatabaseError(SqlErrorText(e) + QStringLiteral("\r\n") + sql, e.nativeErrorCode()); }
 } // namespace
 
 TPreparedSelect::TPreparedSelect(QString sql) : m_sql(std::move(sql)) {}
