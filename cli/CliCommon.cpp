@@ -1,6 +1,7 @@
 #include "CliCommon.h"
 
 #include "core/AppInfo.h"
+#include "core/Backup.h"
 #include "core/Operator.h"
 #include "data/Configer.h"
 #include "data/DataDir.h"
@@ -9,7 +10,9 @@
 #include "data/Numbers.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
+#include "data/SchemaUpgrade.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -140,6 +143,13 @@ QString CliConnectionString(const TCliOptions& o)
 TBizSession::TBizSession(const TCliOptions& o)
 {
     db.Open(CliConnectionString(o));
+    // A database of an earlier build is carried forward as the program does at its start,
+    // backup first; reports would otherwise read tables this build no longer describes.
+    if (SchemaIsOlder(db, kSchemaVersion)) {
+        const int from = DatabaseVersion(db);
+        const QString backup = UpgradeOldDatabase(db, StderrProgress(QStringLiteral("升级数据库")));
+        Err(QStringLiteral("数据库已从版本 %1 升级到版本 %2, 升级前的备份: %3").arg(from).arg(kSchemaVersion).arg(QDir::toNativeSeparators(backup)));
+    }
     CheckDatabaseVersion(db);
     LoadGlobalOptions();
     if (!LoadOperator(CurrentOperator(), QStringLiteral("sa")))

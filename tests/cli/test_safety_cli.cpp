@@ -54,6 +54,28 @@ TEST_P(SafetyCliTest, BackupAndRestoreWhileTheProgramHoldsTheDatabase)
     EXPECT_EQ(TableDigests(Db()), before);
 }
 
+// A report on a database of the previous build: carried forward first, as the program does,
+// with its backup named on stderr, and the report reads the upgraded database.
+TEST_P(SafetyCliTest, AReportOnAnOlderDatabaseUpgradesItFirst)
+{
+    Db().Execute(QStringLiteral("update dbversion set Version=%1").arg(kSchemaVersion - 1));
+    const Result r = Cli({QStringLiteral("balances"), QStringLiteral("--side"), QStringLiteral("client")});
+    ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.startsWith(QStringLiteral("PartnerId,PartnerCode,Balance\n"))) << r.Out.toStdString();
+    EXPECT_EQ(DatabaseVersion(Db()), kSchemaVersion);
+    const QString said = QStringLiteral("升级前的备份: ");
+    const int at = r.Err.indexOf(said);
+    ASSERT_GE(at, 0) << r.Err.toStdString();
+    const QString backup = r.Err.mid(at + said.size()).section(u'\n', 0, 0).trimmed();
+    EXPECT_TRUE(QFile::exists(backup)) << backup.toStdString();
+    QFile::remove(backup);
+
+    // Once current, nothing more is said.
+    const Result again = Cli({QStringLiteral("balances"), QStringLiteral("--side"), QStringLiteral("client")});
+    EXPECT_EQ(again.Code, 0);
+    EXPECT_FALSE(again.Err.contains(said)) << again.Err.toStdString();
+}
+
 TEST_P(SafetyCliTest, RestoreRefusesABadFile)
 {
     const QString file = dir.filePath(QStringLiteral("bad.bak"));
