@@ -23,6 +23,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 #include <memory>
@@ -47,6 +48,17 @@ void RenameOver(const QString& from, const QString& to)
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), ec);
     if (ec)
         throw EqdError(kCopyFailed + QStringLiteral("\r\n") + QString::fromLocal8Bit(ec.message().c_str()));
+    // The new name lives in the folder: it must reach the disk too, or a power cut may leave the
+    // old file (or none) under it.
+    const QByteArray dir = QFile::encodeName(QFileInfo(to).absolutePath());
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        const bool synced = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync a folder
+        const int error = errno;
+        ::close(fd);
+        if (!synced)
+            throw EqdError(kCopyFailed + QStringLiteral("\r\n") + QString::fromLocal8Bit(std::strerror(error)));
+    }
 }
 
 // A file name in the same folder as path that nothing else uses.
