@@ -214,7 +214,7 @@ void TPartnerBookFrm::Print()
     job.AddVariable(QStringLiteral("BeginDate"), DateText(m_begin->AsDate()));
     job.AddVariable(QStringLiteral("EndDate"), DateText(m_end->AsDate()));
     const int group = m_side.IsClient ? (m_report == 0 ? 49 : 20) : (m_report == 0 ? 50 : 12);
-    BookPrintHook()(job, group, true);
+    PrintJobHook()(job, group, true);
 }
 
 // ---- all-partner summary -----------------------------------------------------------------------------
@@ -317,7 +317,7 @@ void TPartnerFundFrm::Print()
     job.AddDataSets({m_set->DataSet()});
     job.AddVariable(QStringLiteral("BeginDate"), DateText(m_begin->AsDate()));
     job.AddVariable(QStringLiteral("EndDate"), DateText(m_end->AsDate()));
-    BookPrintHook()(job, m_side.IsClient ? 19 : 11, false);
+    PrintJobHook()(job, m_side.IsClient ? 19 : 11, false);
 }
 
 TPartnerBookFrm* TPartnerFundFrm::ShowDetails()
@@ -401,7 +401,7 @@ void TPartnerAgingFrm::Print()
     TProjRep job;
     job.AddDataSets({m_set->DataSet()});
     job.AddVariable(QStringLiteral("EndDate"), DateText(m_date->AsDate()));
-    BookPrintHook()(job, m_side.IsClient ? 120 : 121, true);
+    PrintJobHook()(job, m_side.IsClient ? 120 : 121, true);
 }
 
 TPartnerBookFrm* TPartnerAgingFrm::ShowDetails()

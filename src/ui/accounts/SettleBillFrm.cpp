@@ -350,17 +350,11 @@ bool TSettleBillFrm::PickCurrent()
     return true;
 }
 
-std::function<void(TRep&, int)>& SettlePrintHook()
-{
-    static std::function<void(TRep&, int)> hook = [](TRep& job, int group) { PrintJob(job, group); };
-    return hook;
-}
-
 void TSettleBillFrm::PrintWith(TDataSet* header)
 {
     TProjRep job;
     job.AddDataSets({header, Lines()});
-    SettlePrintHook()(job, m_settle.PrintGroup);
+    PrintJobHook()(job, m_settle.PrintGroup, false);
 }
 
 TReceiptBillFrm::TReceiptBillFrm(QWidget* parent) : TSettleBillFrmOf<TReceiptBillTraits>(ReceiptWinInfo(), parent) {}

@@ -12,6 +12,7 @@
 #include "data/Database.h"
 #include "ui/bills/BillFrm.h"
 #include "ui/core/Forms.h"
+#include "ui/reports/ReportPrint.h"
 
 #include <QPointer>
 
@@ -46,10 +47,6 @@ const TSettleWinInfo& PaymentWinInfo();
 
 class TSettlePickFrm;
 class TRep;
-
-// How the bill windows hand their print job over (the template chooser of the group); tests
-// take the job here.
-std::function<void(TRep& job, int group)>& SettlePrintHook();
 
 class TSettleBillFrm : public TBillFrm {
     Q_OBJECT

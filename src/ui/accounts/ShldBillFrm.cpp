@@ -35,21 +35,10 @@ TSingleBillDesc<RShld> Desc()
                B::Note(&RShld::Note)};
     d.MakeKeeper = [] { return std::make_unique<TBillKeeper<RShld, TShldBillOps<S>>>(); };
     d.Save = &TShldBillOps<S>::Save;
-    d.Print = [](int id) { PrintBillRow<TShldSet>(id, S.IsClient ? 14 : 6, BookPrintHook(), S); };
+    d.Print = [](int id) { PrintBillRow<TShldSet>(id, S.IsClient ? 14 : 6, PrintJobHook(), S); };
     return d;
 }
 } // namespace
-
-std::function<void(TRep& job, int group, bool book)>& BookPrintHook()
-{
-    static std::function<void(TRep&, int, bool)> hook = [](TRep& job, int group, bool book) {
-        if (book)
-            PrintBook(job, group);
-        else
-            PrintJob(job, group);
-    };
-    return hook;
-}
 
 TShldBillFrm::TShldBillFrm(const TShldSide& side, QWidget* parent)
     : TSingleBillOf<RShld>(side.IsClient ? Desc<ShldSide::In>() : Desc<ShldSide::Out>(), parent), m_side(side)

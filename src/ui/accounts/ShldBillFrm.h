@@ -3,6 +3,7 @@
 // descriptions, on the shared window of the bills without lines.
 #include "accounts/ShldBill.h"
 #include "ui/bills/SingleBillFrm.h"
+#include "ui/reports/ReportPrint.h"
 
 #include <functional>
 
@@ -38,7 +39,3 @@ public:
 bool OpenShldinBillFrm(QWidget* owner, int billId);
 bool OpenShldoutBillFrm(QWidget* owner, int billId);
 
-// How the receivable/payable windows print (sets as d0, d1, ..., variables, report group,
-// book or report). Tests look at the job instead.
-class TRep;
-std::function<void(TRep& job, int group, bool book)>& BookPrintHook();

@@ -16,14 +16,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-std::function<void(const QList<TDataSet*>& sets, int group)>& TradePrintHook()
-{
-    static std::function<void(const QList<TDataSet*>&, int)> hook = [](const QList<TDataSet*>& sets, int group) {
-        PrintDataSets(sets, group);
-    };
-    return hook;
-}
-
 // One report as the window handles it, whatever its set class.
 struct TTradeReportsFrm::TPage {
     QObject* Set = nullptr;
@@ -200,7 +192,7 @@ void TTradeReportsFrm::Print()
     TPage* page = Page(m_current);
     if (!page)
         return;
-    TradePrintHook()({page->Data, page->Condition->DataSet()}, m_desc.Reports[m_current].Group);
+    PrintSetsHook()({page->Data, page->Condition->DataSet()}, m_desc.Reports[m_current].Group);
 }
 
 void TTradeReportsFrm::ShowMenu()

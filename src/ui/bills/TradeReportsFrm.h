@@ -7,6 +7,7 @@
 #include "bills/TradeQueries.h"
 #include "ui/bills/TradeFinderFrm.h"
 #include "ui/core/Forms.h"
+#include "ui/reports/ReportPrint.h"
 
 #include <QList>
 #include <functional>
@@ -44,9 +45,6 @@ QObject* CreateTradeReportSet(int index, QObject* owner)
         return new MonthSums(owner);
     }
 }
-
-// Where the query windows send a print request (PrintDataSets); tests replace it.
-std::function<void(const QList<TDataSet*>& sets, int group)>& TradePrintHook();
 
 class TTradeReportsFrm : public TWinFrm {
     Q_OBJECT

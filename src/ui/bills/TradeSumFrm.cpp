@@ -246,7 +246,7 @@ void TTradeSumFrm::Print()
         Prompter().Info(SumNotCalculatedText);
         return;
     }
-    TradePrintHook()({m_view->DataSet(), m_view->TradeCondition()->DataSet()}, ReportGroup());
+    PrintSetsHook()({m_view->DataSet(), m_view->TradeCondition()->DataSet()}, ReportGroup());
 }
 
 // ---------------------------------------------------------------- chart

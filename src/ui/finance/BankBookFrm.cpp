@@ -170,7 +170,7 @@ void TBankBookFrm::Print()
     job.AddVariable(QStringLiteral("BankName"), m_account->SelectedName());
     job.AddVariable(QStringLiteral("BeginDate"), DateText(m_begin->AsDate()));
     job.AddVariable(QStringLiteral("EndDate"), DateText(m_end->AsDate()));
-    FinancePrintHook()(job, kBookGroup, true);
+    PrintJobHook()(job, kBookGroup, true);
 }
 
 void TBankBookFrm::ShowMenu() { m_grid->PopupButtonClick(m_menu); }
@@ -287,7 +287,7 @@ void TBankFundSetFrm::Print()
 {
     TProjRep job;
     job.AddDataSets({m_table->DataSet()});
-    FinancePrintHook()(job, kTableGroup, false);
+    PrintJobHook()(job, kTableGroup, false);
 }
 
 void TBankFundSetFrm::ShowMenu() { m_grid->PopupButtonClick(m_menu); }

@@ -30,12 +30,6 @@ struct TReportDef {
 const TReportDef kReports[2] = {{QStringLiteral("成本率货品类别报表"), 246, 43}, {QStringLiteral("成本率货品报表"), 247, 44}};
 } // namespace
 
-std::function<void(TRep& job, int group)>& CostRatePrintHook()
-{
-    static std::function<void(TRep&, int)> hook = [](TRep& job, int group) { PrintBook(job, group); };
-    return hook;
-}
-
 TBWCCRateFrm::TBWCCRateFrm(QWidget* parent) : TWinFrm(QStringLiteral("BWCCRateFrm"), QStringLiteral("报表"), parent)
 {
     setWindowTitle(QStringLiteral("成本率报表"));
@@ -208,7 +202,7 @@ void TBWCCRateFrm::Print()
     job.AddVariable(QStringLiteral("SaleFund"), QString::asprintf("%.2f", s.SaleFund));
     job.AddVariable(QStringLiteral("TotalBuyFund"), QString::asprintf("%.2f", s.TotalBuyFund));
     job.AddVariable(QStringLiteral("TotalCostRate"), s.TotalCostRate);
-    CostRatePrintHook()(job, kReports[m_current].Group);
+    PrintJobHook()(job, kReports[m_current].Group, true);
 }
 
 void TBWCCRateFrm::ShowMenu() { m_grids[m_current]->PopupButtonClick(m_menu); }

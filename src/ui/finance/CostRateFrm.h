@@ -3,6 +3,7 @@
 // or per goods item ("成本率货品报表"), each report with its own grid. The footer shows the
 // purchases in all and the total cost rate; "打印" prints the chosen report as a book.
 #include "ui/core/Forms.h"
+#include "ui/reports/ReportPrint.h"
 
 #include <functional>
 
@@ -16,10 +17,6 @@ class TRep;
 class TTradeConditionBoxes;
 class TqdDBGrid;
 class TqdRecordCombo;
-
-// How the cost-rate reports print (PrintBook through the group's template chooser); tests
-// look at the job instead.
-std::function<void(TRep& job, int group)>& CostRatePrintHook();
 
 class TBWCCRateFrm : public TWinFrm {
     Q_OBJECT

@@ -38,7 +38,7 @@ TSingleBillDesc<RFnBill> FnDesc(const QString& objectName, const QString& title,
                B::Note(&RFnBill::Note)};
     d.MakeKeeper = [] { return std::make_unique<TBillKeeper<RFnBill, TFnBillOf<K>>>(); };
     d.Save = &TFnBillOf<K>::Save;
-    d.Print = [printGroup](int id) { PrintBillRow<Set>(id, printGroup, FinancePrintHook()); };
+    d.Print = [printGroup](int id) { PrintBillRow<Set>(id, printGroup, PrintJobHook()); };
     return d;
 }
 
@@ -68,7 +68,7 @@ TSingleBillDesc<RBnkTransfer> TransferDesc()
                B::Note(&RBnkTransfer::Note)};
     d.MakeKeeper = [] { return std::make_unique<TBillKeeper<RBnkTransfer, TBnkTransferBill>>(); };
     d.Save = &TBnkTransferBill::Save;
-    d.Print = [](int id) { PrintBillRow<TBnkTransferSet>(id, 51, FinancePrintHook()); };
+    d.Print = [](int id) { PrintBillRow<TBnkTransferSet>(id, 51, PrintJobHook()); };
     return d;
 }
 } // namespace

@@ -149,7 +149,7 @@ void TOutlayListFrm::Print()
 {
     TProjRep job;
     job.AddDataSets({m_set->DataSet(), m_set->Where()->DataSet()});
-    FinancePrintHook()(job, kReportGroup, false);
+    PrintJobHook()(job, kReportGroup, false);
 }
 
 void TOutlayListFrm::ShowMenu() { m_grid->PopupButtonClick(m_menu); }

@@ -22,14 +22,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-std::function<void(const QList<TDataSet*>& sets, int group)>& ProfitPrintHook()
-{
-    static std::function<void(const QList<TDataSet*>&, int)> hook = [](const QList<TDataSet*>& sets, int group) {
-        PrintDataSets(sets, group);
-    };
-    return hook;
-}
-
 TProfitReportsFrm::TProfitReportsFrm(QWidget* parent)
     : TWinFrm(QStringLiteral("ProfitReportsFrm"), QStringLiteral("经营利润汇总表"), parent), m_sums(new TProfitSumset(this))
 {
@@ -118,7 +110,7 @@ int TProfitReportsFrm::Find()
     return m_sums->DataSet()->RecordCount();
 }
 
-void TProfitReportsFrm::Print() { ProfitPrintHook()({m_sums->DataSet(), m_sums->Where()->DataSet()}, 34); }
+void TProfitReportsFrm::Print() { PrintSetsHook()({m_sums->DataSet(), m_sums->Where()->DataSet()}, 34); }
 
 void TProfitReportsFrm::FillCosts()
 {

@@ -3,6 +3,7 @@
 // period, item by item, with footer totals. The menu prints the summary and recomputes the
 // sales costs that are still missing (with the progress bar).
 #include "ui/core/Forms.h"
+#include "ui/reports/ReportPrint.h"
 
 #include <QList>
 #include <functional>
@@ -14,9 +15,6 @@ class TDataSet;
 class TProfitSumset;
 class TTradeConditionBoxes;
 class TqdDBGrid;
-
-// Where the finance reports send a print request (PrintDataSets); tests replace it.
-std::function<void(const QList<TDataSet*>& sets, int group)>& ProfitPrintHook();
 
 class TProfitReportsFrm : public TWinFrm {
     Q_OBJECT

@@ -29,13 +29,3 @@ TqdEdit* ValueBox(const QString& objectName, const QString& text, QWidget* paren
     return e;
 }
 
-std::function<void(TRep& job, int group, bool book)>& StockPrintHook()
-{
-    static std::function<void(TRep&, int, bool)> hook = [](TRep& job, int group, bool book) {
-        if (book)
-            PrintBook(job, group);
-        else
-            PrintJob(job, group);
-    };
-    return hook;
-}

@@ -167,5 +167,5 @@ void TStockBillFrm::PrintWith(TDataSet* header, TDataSet* condition)
 {
     TProjRep job;
     job.AddDataSets({header, Lines(), condition});
-    StockPrintHook()(job, m_stock.PrintGroup, false);
+    PrintJobHook()(job, m_stock.PrintGroup, false);
 }

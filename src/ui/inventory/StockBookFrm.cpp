@@ -237,7 +237,7 @@ void TStockBookFrm::Print()
     job.AddVariable(QStringLiteral("WareCostName"), m_costName->text());
     job.AddVariable(QStringLiteral("BeginDate"), DateText(m_begin->AsDate()));
     job.AddVariable(QStringLiteral("EndDate"), DateText(m_end->AsDate()));
-    StockPrintHook()(job, kReportGroup, true);
+    PrintJobHook()(job, kReportGroup, true);
 }
 
 void TStockBookFrm::ShowWareProp()

@@ -242,7 +242,7 @@ void TStockIoSumsFrm::Print()
 {
     TProjRep job;
     job.AddDataSets({m_sums[m_current]->DataSet(), m_sums[m_current]->Where()->DataSet()});
-    StockPrintHook()(job, kReports[m_current].Group, false);
+    PrintJobHook()(job, kReports[m_current].Group, false);
 }
 
 void TStockIoSumsFrm::ShowDetail()

@@ -290,7 +290,7 @@ void TStockListFrm::Print()
 {
     TProjRep job;
     job.AddDataSets({m_stock->DataSet(), m_stock->Where()->DataSet()});
-    StockPrintHook()(job, kReportGroup, false);
+    PrintJobHook()(job, kReportGroup, false);
 }
 
 void TStockListFrm::ShowProp()

@@ -92,7 +92,7 @@ void TStockWarningFrm::Print()
 {
     TProjRep job;
     job.AddDataSets({m_warning->DataSet()});
-    StockPrintHook()(job, kReportGroup, false);
+    PrintJobHook()(job, kReportGroup, false);
 }
 
 void TStockWarningFrm::ShowMenu() { m_grid->PopupButtonClick(m_menu); }

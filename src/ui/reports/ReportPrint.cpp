@@ -48,3 +48,20 @@ void PrintBook(TRep& job, int group)
         return;
     RunChooser(job, group, true);
 }
+
+TPrintSetsHook& PrintSetsHook()
+{
+    static TPrintSetsHook hook = [](const QList<TDataSet*>& sets, int group) { PrintDataSets(sets, group); };
+    return hook;
+}
+
+TPrintJobHook& PrintJobHook()
+{
+    static TPrintJobHook hook = [](TRep& job, int group, bool book) {
+        if (book)
+            PrintBook(job, group);
+        else
+            PrintJob(job, group);
+    };
+    return hook;
+}

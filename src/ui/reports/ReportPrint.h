@@ -3,6 +3,8 @@
 // chooser ("打印") of a report group; printing and exporting happen in the preview.
 #include <QList>
 
+#include <functional>
+
 class TDataSet;
 class TRep;
 
@@ -15,6 +17,14 @@ void PrintJob(TRep& job, int group);
 // Books, statements, the stock ledger and the cost-rate reports: without right 10002 it shows
 // the refusal and returns to the caller; the design buttons are enabled for every operator.
 void PrintBook(TRep& job, int group);
+
+// Where the windows hand their print requests over: by default the functions above (a job
+// prepared by the window goes to PrintBook when book, else to PrintJob). Tests put a recorder
+// here to look at the job instead of opening the template chooser.
+using TPrintSetsHook = std::function<void(const QList<TDataSet*>& sets, int group)>;
+using TPrintJobHook = std::function<void(TRep& job, int group, bool book)>;
+TPrintSetsHook& PrintSetsHook();
+TPrintJobHook& PrintJobHook();
 
 // Installs the preview window as the report jobs' preview (done by the functions above; the
 // program may call it at start-up as well).

@@ -46,14 +46,6 @@ TqdEdit* NumberBox(const QString& name, QWidget* parent)
 }
 } // namespace
 
-std::function<void(const QList<TDataSet*>& sets, int group)>& SalemancutPrintHook()
-{
-    static std::function<void(const QList<TDataSet*>&, int)> hook = [](const QList<TDataSet*>& sets, int group) {
-        PrintDataSets(sets, group);
-    };
-    return hook;
-}
-
 TSalemancutBillFrm::TSalemancutBillFrm(QWidget* parent)
     : TBillFrm({QStringLiteral("SalemancutBillFrm"), QStringLiteral("销售提成"), SalemancutKind, 66, 309}, parent),
       m_lineSet(new TSalemancutdlSet(this)), m_sales(new TSaleGathering(this))
@@ -349,7 +341,7 @@ void TSalemancutBillFrm::PrintBill()
     TSalemancutSet row;
     row.Where()->BillIdFld->SetValue(m_keeper.Current.Id);
     row.OpenWhere();
-    SalemancutPrintHook()({row.DataSet(), m_lineSet->DataSet()}, 96);
+    PrintSetsHook()({row.DataSet(), m_lineSet->DataSet()}, 96);
 }
 
 void TSalemancutBillFrm::SumLines()

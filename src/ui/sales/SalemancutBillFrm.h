@@ -5,6 +5,7 @@
 #include "sales/SaleQueries.h"
 #include "sales/SalemancutBill.h"
 #include "ui/bills/BillFrm.h"
+#include "ui/reports/ReportPrint.h"
 
 #include <functional>
 
@@ -20,9 +21,6 @@ class TqdEdit;
 
 // The finder slot of the commission window (the bill kinds of the façade end at 12).
 inline constexpr int SalemancutKind = 13;
-
-// Where the commission window prints (PrintDataSets of report group 96); tests replace it.
-std::function<void(const QList<TDataSet*>& sets, int group)>& SalemancutPrintHook();
 
 class TSalemancutBillFrm : public TBillFrm {
     Q_OBJECT

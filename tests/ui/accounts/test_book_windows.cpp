@@ -22,9 +22,9 @@ namespace {
 // keeps the PDF's text.
 class TPdfPrints {
 public:
-    TPdfPrints() : m_saved(BookPrintHook())
+    TPdfPrints() : m_saved(PrintJobHook())
     {
-        BookPrintHook() = [this](TRep& job, int group, bool book) {
+        PrintJobHook() = [this](TRep& job, int group, bool book) {
             Groups << group;
             Books << book;
             job.Report() = DefaultTemplate(group);
@@ -34,7 +34,7 @@ public:
             Texts << PdfText(path);
         };
     }
-    ~TPdfPrints() { BookPrintHook() = m_saved; }
+    ~TPdfPrints() { PrintJobHook() = m_saved; }
     static QString PdfText(const QString& path)
     {
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
@@ -50,7 +50,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::function<void(TRep&, int, bool)> m_saved;
+    TPrintJobHook m_saved;
 };
 
 template <class W>

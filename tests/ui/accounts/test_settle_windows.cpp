@@ -48,8 +48,8 @@ protected:
         BillWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_print = SettlePrintHook();
-        SettlePrintHook() = [this](TRep& job, int group) {
+        m_print = PrintJobHook();
+        PrintJobHook() = [this](TRep& job, int group, bool) {
             Printed.append(group);
             job.AddVariable(QStringLiteral("u_Company"), QStringLiteral("岚舟商贸有限公司"));
             job.Report() = DefaultTemplate(group);
@@ -80,7 +80,7 @@ protected:
                 w->hide();
                 delete w.data();
             }
-        SettlePrintHook() = m_print;
+        PrintJobHook() = m_print;
         SettleFinderRunner() = m_finder;
         BillWindowTest::TearDown();
     }
@@ -139,7 +139,7 @@ protected:
 
 private:
     QTemporaryDir m_dir;
-    std::function<void(TRep&, int)> m_print;
+    TPrintJobHook m_print;
     std::function<bool(TSettleFinderFrm&)> m_finder;
 };
 

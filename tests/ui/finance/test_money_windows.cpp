@@ -41,8 +41,8 @@ protected:
         Db().Execute(QStringLiteral("insert into fn_income_item(Id, Name) values (1, '利息收入')"));
         Db().Execute(QStringLiteral("insert into fn_outlay_item(Id, Name) values (1, '房租')"));
         Db().Execute(QStringLiteral("insert into fn_outlay_item(Id, Name) values (2, '水电费')"));
-        m_hook = FinancePrintHook();
-        FinancePrintHook() = [this](TRep& job, int group, bool book) {
+        m_hook = PrintJobHook();
+        PrintJobHook() = [this](TRep& job, int group, bool book) {
             printed = TPrinted();
             printed.Group = group;
             printed.Book = book;
@@ -64,7 +64,7 @@ protected:
     }
     void TearDown() override
     {
-        FinancePrintHook() = m_hook;
+        PrintJobHook() = m_hook;
         FnFinderRunner() = m_runner;
         QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -107,7 +107,7 @@ protected:
     TPrinted printed;
 
 private:
-    std::function<void(TRep&, int, bool)> m_hook;
+    TPrintJobHook m_hook;
     std::function<bool(TFnBillFinderFrm&)> m_runner;
 };
 } // namespace

@@ -28,15 +28,15 @@ protected:
         BillTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_print = ProfitPrintHook();
-        ProfitPrintHook() = [this](const QList<TDataSet*>& sets, int group) {
+        m_print = PrintSetsHook();
+        PrintSetsHook() = [this](const QList<TDataSet*>& sets, int group) {
             TProjRep job;
             job.AddDataSets(sets);
             PrintedGroup = group;
             PrintedText = PrintedPdfText(job, group, &PdfBytes);
         };
-        m_book = CostRatePrintHook();
-        CostRatePrintHook() = [this](TRep& job, int group) {
+        m_book = PrintJobHook();
+        PrintJobHook() = [this](TRep& job, int group, bool) {
             PrintedGroup = group;
             for (int i = 0; i < job.VariableNames().size(); ++i)
                 Variables.insert(job.VariableNames()[i], job.VariableValues()[i]);
@@ -53,8 +53,8 @@ protected:
     }
     void TearDown() override
     {
-        ProfitPrintHook() = m_print;
-        CostRatePrintHook() = m_book;
+        PrintSetsHook() = m_print;
+        PrintJobHook() = m_book;
         // Deleting a window takes its own top-level children along.
         QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -92,8 +92,8 @@ protected:
     QMap<QString, QString> Variables;
 
 private:
-    std::function<void(const QList<TDataSet*>&, int)> m_print;
-    std::function<void(TRep&, int)> m_book;
+    TPrintSetsHook m_print;
+    TPrintJobHook m_book;
 };
 } // namespace
 

@@ -45,9 +45,9 @@ protected:
         BillWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_print = StockPrintHook();
+        m_print = PrintJobHook();
         m_runner = TradeFinderRunner();
-        StockPrintHook() = [this](TRep& job, int group, bool) {
+        PrintJobHook() = [this](TRep& job, int group, bool) {
             Printed.Group = group;
             TDataSet* d0 = job.Data().FindDataSet(QStringLiteral("d0"));
             TDataSet* d1 = job.Data().FindDataSet(QStringLiteral("d1"));
@@ -78,7 +78,7 @@ protected:
     }
     void TearDown() override
     {
-        StockPrintHook() = m_print;
+        PrintJobHook() = m_print;
         TradeFinderRunner() = m_runner;
         QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -158,7 +158,7 @@ protected:
     TPrinted Printed;
 
 private:
-    std::function<void(TRep&, int, bool)> m_print;
+    TPrintJobHook m_print;
     std::function<bool(TTradeFinderFrm&)> m_runner;
 };
 
@@ -460,7 +460,7 @@ TEST_P(MoveCountWindows, PrintsToPdfThroughTheTemplateChooser)
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     CreateDefaultTemplates(Db());
-    StockPrintHook() = [](TRep& job, int group, bool) { PrintJob(job, group); };
+    PrintJobHook() = [](TRep& job, int group, bool) { PrintJob(job, group); };
     QTemporaryDir dir;
 
     TMoveBillFrm* f = NewTransfer();

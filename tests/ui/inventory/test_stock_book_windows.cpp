@@ -39,8 +39,8 @@ protected:
     void SetUp() override
     {
         BillTest::SetUp();
-        m_hook = StockPrintHook();
-        StockPrintHook() = [this](TRep& job, int group, bool book) {
+        m_hook = PrintJobHook();
+        PrintJobHook() = [this](TRep& job, int group, bool book) {
             printed.Group = group;
             printed.Book = book;
             printed.Sets.clear();
@@ -62,7 +62,7 @@ protected:
     }
     void TearDown() override
     {
-        StockPrintHook() = m_hook;
+        PrintJobHook() = m_hook;
         // Deleting a window takes its own top-level children along.
         QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -120,7 +120,7 @@ protected:
     TPrinted printed;
 
 private:
-    std::function<void(TRep&, int, bool)> m_hook;
+    TPrintJobHook m_hook;
 };
 } // namespace
 

@@ -49,8 +49,8 @@ protected:
     void SetUp() override
     {
         BillTest::SetUp();
-        m_hook = StockPrintHook();
-        StockPrintHook() = [this](TRep& job, int group, bool book) {
+        m_hook = PrintJobHook();
+        PrintJobHook() = [this](TRep& job, int group, bool book) {
             printed.Group = group;
             printed.Book = book;
             TDataSet* d0 = job.Data().FindDataSet(QStringLiteral("d0"));
@@ -79,7 +79,7 @@ protected:
     }
     void TearDown() override
     {
-        StockPrintHook() = m_hook;
+        PrintJobHook() = m_hook;
         WarePropRunner() = m_propRunner;
         StockSortRunner() = m_sortRunner;
         QList<QPointer<QWidget>> windows;
@@ -148,7 +148,7 @@ protected:
     QVector<QPair<int, int>> props; // goods item, warehouse of each goods stock window
 
 private:
-    std::function<void(TRep&, int, bool)> m_hook;
+    TPrintJobHook m_hook;
     std::function<void(TWarePropFrm&)> m_propRunner;
     std::function<bool(TGridSortFrm&)> m_sortRunner;
 };

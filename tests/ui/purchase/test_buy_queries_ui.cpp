@@ -55,19 +55,19 @@ private:
 // Catches the print requests (sets and report group) of the query windows.
 class TPrintCatcher {
 public:
-    TPrintCatcher() : m_saved(TradePrintHook())
+    TPrintCatcher() : m_saved(PrintSetsHook())
     {
-        TradePrintHook() = [this](const QList<TDataSet*>& sets, int group) {
+        PrintSetsHook() = [this](const QList<TDataSet*>& sets, int group) {
             Sets = sets;
             Groups.append(group);
         };
     }
-    ~TPrintCatcher() { TradePrintHook() = m_saved; }
+    ~TPrintCatcher() { PrintSetsHook() = m_saved; }
     QList<TDataSet*> Sets;
     QList<int> Groups;
 
 private:
-    std::function<void(const QList<TDataSet*>&, int)> m_saved;
+    TPrintSetsHook m_saved;
 };
 
 // Plays the operator on the finder instead of running it modally.

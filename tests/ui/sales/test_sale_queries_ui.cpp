@@ -31,15 +31,15 @@ namespace {
 // Records the bills the windows ask the façade for, and the print requests.
 class TSalesSeams : public Tmall {
 public:
-    TSalesSeams() : m_savedMall(&Mall()), m_savedPrint(TradePrintHook()), m_savedRunner(TradeFinderRunner())
+    TSalesSeams() : m_savedMall(&Mall()), m_savedPrint(PrintSetsHook()), m_savedRunner(TradeFinderRunner())
     {
         SetMall(this);
-        TradePrintHook() = [this](const QList<TDataSet*>& sets, int group) { Printed.append({sets, group}); };
+        PrintSetsHook() = [this](const QList<TDataSet*>& sets, int group) { Printed.append({sets, group}); };
     }
     ~TSalesSeams() override
     {
         SetMall(m_savedMall);
-        TradePrintHook() = m_savedPrint;
+        PrintSetsHook() = m_savedPrint;
         TradeFinderRunner() = m_savedRunner;
     }
     bool OpenSaleBill(QWidget*, int id) override
@@ -61,7 +61,7 @@ public:
 
 private:
     Tmall* m_savedMall;
-    std::function<void(const QList<TDataSet*>&, int)> m_savedPrint;
+    TPrintSetsHook m_savedPrint;
     std::function<bool(TTradeFinderFrm&)> m_savedRunner;
 };
 

@@ -29,8 +29,8 @@ protected:
         BillWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_print = SalemancutPrintHook();
-        SalemancutPrintHook() = [this](const QList<TDataSet*>& sets, int group) {
+        m_print = PrintSetsHook();
+        PrintSetsHook() = [this](const QList<TDataSet*>& sets, int group) {
             TProjRep job;
             job.AddDataSets(sets);
             PrintedGroup = group;
@@ -62,7 +62,7 @@ protected:
     }
     void TearDown() override
     {
-        SalemancutPrintHook() = m_print;
+        PrintSetsHook() = m_print;
         QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<TBillFrm*>(w))
@@ -122,7 +122,7 @@ protected:
     qint64 PdfBytes = 0;
 
 private:
-    std::function<void(const QList<TDataSet*>&, int)> m_print;
+    TPrintSetsHook m_print;
 };
 } // namespace
 
