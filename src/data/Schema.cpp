@@ -176,10 +176,10 @@ std::vector<TTableDef> BuildTables()
     t.push_back({"saletype", {Key(), Text("Name", 20), Int("Sign")}, {}, {}});
 
     // Purchasing and sales.
-    t.push_back({"buy", TradeHeader("supplier", "buytype", "BuymanId"), kHeaderIndexes + QStringList{"HouseId", "ClientId"}, {}});
+    t.push_back({"buy", TradeHeader("supplier", "buytype", "BuymanId"), kHeaderIndexes + QStringList{"HouseId", kPartnerDateIndex}, {}});
     t.push_back({"buydl", TradeLines("buy"), kLineIndexes, {}});
     t.push_back({"buydlsizes", SizeLines("buydl"), {"BilldlId"}, {}});
-    t.push_back({"sale", TradeHeader("client", "saletype", "SalemanId"), kHeaderIndexes + QStringList{"HouseId", "ClientId"}, {}});
+    t.push_back({"sale", TradeHeader("client", "saletype", "SalemanId"), kHeaderIndexes + QStringList{"HouseId", kPartnerDateIndex}, {}});
     // Carrying forward writes the cost into every sales line: with half of each page free the
     // server keeps the new row beside the old one instead of adding it to every index again.
     // The table reaches that size after the first carry anyway, as dead rows.
@@ -230,20 +230,20 @@ std::vector<TTableDef> BuildTables()
     t.push_back({"carryshldout", {Int("MastId"), Int("ClientId"), Float("Fund")}, {}, {}});
 
     // Receivables, payables and money.
-    t.push_back({"receipt", MoneyHeader("client", "RecFund"), kHeaderIndexes + QStringList{"ClientId"}, {}});
+    t.push_back({"receipt", MoneyHeader("client", "RecFund"), kHeaderIndexes + QStringList{kPartnerDateIndex}, {}});
     t.push_back({"receiptdl",
                  {Key("dlId"), Ref("MastId", "receipt"), Ref("SaleId", "sale"), Text("SaleCode", 20), Float("dlRecFund"),
                   Float("dlDisFund"), Text("dlNote", 50)},
                  {"MastId", "SaleId"},
                  {}});
-    t.push_back({"payment", MoneyHeader("supplier", "PayFund"), kHeaderIndexes + QStringList{"ClientId"}, {}});
+    t.push_back({"payment", MoneyHeader("supplier", "PayFund"), kHeaderIndexes + QStringList{kPartnerDateIndex}, {}});
     t.push_back({"paymentdl",
                  {Key("dlId"), Ref("MastId", "payment"), Ref("BuyId", "buy"), Text("BuyCode", 30), Float("dlPayFund"),
                   Float("dlDisFund"), Text("dlNote", 50)},
                  {"MastId", "BuyId"},
                  {}});
-    t.push_back({"fn_shouldin", ShouldHeader("client", "fn_shouldin_item"), kHeaderIndexes + QStringList{"ClientId"}, {}});
-    t.push_back({"fn_shouldout", ShouldHeader("supplier", "fn_shouldout_item"), kHeaderIndexes + QStringList{"ClientId"}, {}});
+    t.push_back({"fn_shouldin", ShouldHeader("client", "fn_shouldin_item"), kHeaderIndexes + QStringList{kPartnerDateIndex}, {}});
+    t.push_back({"fn_shouldout", ShouldHeader("supplier", "fn_shouldout_item"), kHeaderIndexes + QStringList{kPartnerDateIndex}, {}});
     t.push_back({"fn_income", FinanceHeader("fn_income_item"), kHeaderIndexes + QStringList{"BankId"}, {}});
     t.push_back({"fn_outlay", FinanceHeader("fn_outlay_item"), kHeaderIndexes + QStringList{"BankId"}, {}});
     t.push_back({"fn_bnktransfer",
@@ -366,6 +366,12 @@ const std::vector<TTableDef>& SchemaTables()
 {
     static const std::vector<TTableDef> tables = BuildTables();
     return tables;
+}
+
+QStringList PartnerBillTables()
+{
+    return {QStringLiteral("sale"),        QStringLiteral("buy"),          QStringLiteral("receipt"),
+            QStringLiteral("payment"),     QStringLiteral("fn_shouldin"), QStringLiteral("fn_shouldout")};
 }
 
 const TTableDef* SchemaTable(const QString& name)

@@ -35,7 +35,12 @@ struct TTableDef {
 constexpr int kSaleLineFillFactor = 50;
 
 // The schema version this program writes and reads.
-constexpr int kSchemaVersion = 4;
+constexpr int kSchemaVersion = 5;
+
+// The bills of one partner are read by partner and date (balances, books): the trading,
+// settlement and other receivable/payable headers carry this index.
+inline constexpr const char* kPartnerDateIndex = "ClientId,BizDate";
+QStringList PartnerBillTables();
 
 const std::vector<TTableDef>& SchemaTables();
 const TTableDef* SchemaTable(const QString& name);

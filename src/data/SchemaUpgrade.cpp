@@ -24,6 +24,17 @@ const std::vector<TSchemaStep>& SchemaSteps()
              for (const QString& sql : db.Dialect().FillFactorSql(QStringLiteral("saledl"), kSaleLineFillFactor))
                  db.Execute(sql);
          }},
+        {4, QStringLiteral("往来单据按往来单位和日期建立索引"),
+         [](TDatabase& db) {
+             // The partner's own index is part of the new one. Both dropped first: the step may
+             // meet a database that has the new one already.
+             const QString wide = QString::fromLatin1(kPartnerDateIndex);
+             for (const QString& table : PartnerBillTables()) {
+                 for (const QString& columns : {QStringLiteral("ClientId"), wide})
+                     db.Execute(QStringLiteral("drop index if exists ") + db.Dialect().IdentifierQuote(IndexName(table, columns)));
+                 db.Execute(IndexSql(table, wide, false, db.Dialect()));
+             }
+         }},
     };
     return steps;
 }

@@ -324,6 +324,61 @@ TEST_P(SchemaUpgradeTest, ThirdVersionKeepsItsSalesLinesWithRoomForTheirCosts)
         EXPECT_EQ(fillFactor(), QStringLiteral("fillfactor=%1").arg(kSaleLineFillFactor));
 }
 
+// A database of version 4 with bills of several partners: after the upgrade each partner's
+// bills are indexed by partner and date instead of partner alone, and they are those it had.
+TEST_P(SchemaUpgradeTest, FourthVersionIndexesThePartnersBillsByDate)
+{
+    auto indexes = [&](const QString& table) {
+        QStringList names;
+        TQueryRows q = Db().Select(IsPg() ? QStringLiteral("select indexname from pg_indexes where tablename='%1'").arg(table)
+                                          : QStringLiteral("select name from sqlite_master where type='index' and tbl_name='%1'").arg(table));
+        while (q.next())
+            names << q.value(0).toString().toLower();
+        return names;
+    };
+    const QString wide = QString::fromLatin1(kPartnerDateIndex);
+    Db().Execute(QStringLiteral("insert into client(Id, Name) values (1, '甲'), (2, '乙')"));
+    Db().Execute(QStringLiteral("insert into supplier(Id, Name) values (1, '丙'), (2, '丁')"));
+    const QString digest = QStringLiteral("select count(*), sum(Id * ClientId), min(BizDate), max(BizDate) from %1 where ClientId=2");
+    QStringList before;
+    for (const QString& table : PartnerBillTables()) {
+        ASSERT_TRUE(SchemaTable(table)->Indexes.contains(wide)) << table.toStdString() << ": a new database has it from the start";
+        // Back to what version 4 had.
+        Db().Execute(QStringLiteral("drop index ") + IndexName(table, wide));
+        Db().Execute(IndexSql(table, QStringLiteral("ClientId"), false, Db().Dialect()));
+        for (int i = 1; i <= 12; ++i)
+            Db().Execute(QStringLiteral("insert into %1(Id, Code, BizDate, ClientId) values (%2, 'B%2', '2024-0%3-1%4', %5)")
+                             .arg(table)
+                             .arg(i)
+                             .arg(1 + i % 9)
+                             .arg(i % 10)
+                             .arg(1 + i % 2));
+        TQueryRows q = Db().Select(digest.arg(table));
+        ASSERT_TRUE(q.next());
+        before << QStringLiteral("%1:%2:%3:%4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+    }
+    Db().Execute(QStringLiteral("update dbversion set Version=4"));
+    ASSERT_TRUE(SchemaIsOlder(Db(), kSchemaVersion));
+
+    UpgradeSchema(Db());
+    EXPECT_EQ(DatabaseVersion(Db()), kSchemaVersion);
+    QStringList after;
+    for (const QString& table : PartnerBillTables()) {
+        const QStringList names = indexes(table);
+        EXPECT_TRUE(names.contains(IndexName(table, wide))) << names.join(u' ').toStdString();
+        EXPECT_FALSE(names.contains(IndexName(table, QStringLiteral("ClientId")))) << names.join(u' ').toStdString();
+        TQueryRows q = Db().Select(digest.arg(table));
+        ASSERT_TRUE(q.next());
+        after << QStringLiteral("%1:%2:%3:%4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+    }
+    EXPECT_EQ(after, before);
+    // A step that meets the new index already (a database upgraded by hand) makes it once.
+    Db().Execute(QStringLiteral("update dbversion set Version=4"));
+    UpgradeSchema(Db());
+    for (const QString& table : PartnerBillTables())
+        EXPECT_EQ(indexes(table).count(IndexName(table, wide)), 1) << table.toStdString();
+}
+
 TEST(SchemaSteps, ChainFromTheFirstVersionToThisOne)
 {
     int expected = 1;
