@@ -3,7 +3,6 @@
 #include "Errors.h"
 
 #include <QSqlError>
-#include <QSqlField>
 
 #include <algorithm>
 
@@ -31,8 +30,12 @@ QString EachPlaceholder(const QString& sql, const std::function<QString(QStringV
     return out;
 }
 
-const TDBParameter& Param(const TDBParameters& params, QStringView name, const QString& sql)
+// The value for the placeholder at position `at`; callers mostly give the values in the
+// placeholders' order, so that position is looked at first.
+const TDBParameter& Param(const TDBParameters& params, qsizetype at, QStringView name, const QString& sql)
 {
+    if (at < params.size() && params[at].Name == name)
+        return params[at];
     const auto p = std::find_if(params.cbegin(), params.cend(), [&](const TDBParameter& x) { return x.Name == name; });
     if (p == params.cend())
         throw EDatabaseError(QStringLiteral("缺少参数 %1\r\n").arg(name) + sql);
@@ -42,7 +45,13 @@ const TDBParameter& Param(const TDBParameters& params, QStringView name, const Q
 [[noreturn]] void Fail(const QSqlError& e, const QString& sql) { throw EDatabaseError(SqlErrorText(e) + QStringLiteral("\r\n") + sql, e.nativeErrorCode()); }
 } // namespace
 
-TPreparedSelect::TPreparedSelect(QString sql) : m_sql(std::move(sql)) {}
+TPreparedSelect::TPreparedSelect(QString sql) : m_sql(std::move(sql))
+{
+    EachPlaceholder(m_sql, [&](QStringView name) {
+        m_names << u':' + name.toString();
+        return QString();
+    });
+}
 
 TPreparedSelect::~TPreparedSelect() = default;
 
@@ -52,43 +61,24 @@ void TPreparedSelect::Each(const TDBParameters& params, const std::function<void
     if (!db.Connected())
         db.Open(db.ConnectionString());
     CheckStorableText(params);
-    QSqlQuery once(db.Handle());
-    QSqlQuery* q = &once;
-    if (db.Engine() == TDbEngine::PostgreSQL) {
-        // A statement kept on the server is planned once for any value after a few runs, and
-        // that plan may scan a whole table by date where the values pick a partner's few rows.
-        const QSqlDriver* driver = db.Handle().driver();
-        const QString text = EachPlaceholder(m_sql, [&](QStringView name) {
-            const QVariant v = db.Dialect().ToDb(Param(params, name, m_sql).Value);
-            QSqlField f(QString(), v.metaType());
-            f.setValue(v);
-            return driver->formatValue(f);
-        });
-        once.setForwardOnly(true);
-        if (!once.exec(db.Dialect().Translate(text)))
-            Fail(once.lastError(), m_sql);
-    } else {
-        // A statement of a connection since closed or replaced is prepared afresh.
-        if (!m_query || m_driver.isNull() || m_driver != db.Handle().driver()) {
-            m_query.reset();
-            auto made = std::make_unique<QSqlQuery>(db.Handle());
-            made->setForwardOnly(true);
-            if (!made->prepare(db.Dialect().Translate(m_sql)))
-                Fail(made->lastError(), m_sql);
-            m_query = std::move(made);
-            m_driver = db.Handle().driver();
-        }
-        q = m_query.get();
-        // A kept statement still holds the last run's values: every placeholder is bound anew.
-        EachPlaceholder(m_sql, [&](QStringView name) {
-            q->bindValue(u':' + name.toString(), db.Dialect().ToDb(Param(params, name, m_sql).Value));
-            return QString();
-        });
-        if (!q->exec()) {
-            const QSqlError e = q->lastError();
-            m_query.reset(); // prepared afresh next time
-            Fail(e, m_sql);
-        }
+    // A statement of a connection since closed or replaced is prepared afresh.
+    if (!m_query || m_driver.isNull() || m_driver != db.Handle().driver()) {
+        m_query.reset();
+        auto made = std::make_unique<QSqlQuery>(db.Handle());
+        made->setForwardOnly(true);
+        if (!made->prepare(db.Dialect().Translate(m_sql)))
+            Fail(made->lastError(), m_sql);
+        m_query = std::move(made);
+        m_driver = db.Handle().driver();
+    }
+    QSqlQuery* q = m_query.get();
+    // A kept statement still holds the last run's values: every placeholder is bound anew.
+    for (qsizetype i = 0; i < m_names.size(); ++i)
+        q->bindValue(m_names[i], db.Dialect().ToDb(Param(params, i, QStringView(m_names[i]).mid(1), m_sql).Value));
+    if (!q->exec()) {
+        const QSqlError e = q->lastError();
+        m_query.reset(); // prepared afresh next time
+        Fail(e, m_sql);
     }
     struct TReset {
         QSqlQuery* Q;

@@ -1,7 +1,8 @@
 #pragma once
-// A select an operator runs again and again (a book rebuilt on each 查找): on the file it is
-// kept prepared (parsed once, then only bound and run); on the server each run goes in one
-// round trip with its values, so that the server plans it for them.
+// A select an operator runs again and again (a book rebuilt on each 查找): kept prepared on the
+// connection, parsed once and then only bound and run. On the server the plan it keeps serves
+// any values, so its text must read by indexes that suit every value (a partner's bills by
+// partner and date, not by date alone).
 #include "Database.h"
 
 #include <QPointer>
@@ -24,6 +25,7 @@ public:
 
 private:
     QString m_sql;
-    std::unique_ptr<QSqlQuery> m_query; // the file's kept statement
+    QStringList m_names;                // the placeholders in order, written ":Name"
+    std::unique_ptr<QSqlQuery> m_query; // the kept statement
     QPointer<QSqlDriver> m_driver;      // the connection it was prepared on
 };
