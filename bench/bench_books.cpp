@@ -9,12 +9,38 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace {
+// The shared demo as this build would have it: a demo of an older schema lacks the indexes the
+// books read by, so the benchmarks then work on an upgraded copy, removed at exit.
+struct TDemoCopy {
+    QString Location = BenchDemo::Ensure();
+    bool Copied = false;
+    TDemoCopy()
+    {
+        TDatabase db;
+        db.Open(BenchDemo::ConnectionString(Location));
+        const bool older = SchemaIsOlder(db, kSchemaVersion);
+        db.Close();
+        if (older) {
+            std::fprintf(stderr, "the demo is of an older schema: working on an upgraded copy\n");
+            Location = BenchDemo::Copy(QStringLiteral("books"), Location);
+            Copied = true;
+        }
+    }
+    ~TDemoCopy()
+    {
+        if (Copied)
+            BenchDemo::RemoveCopy(QStringLiteral("books"));
+    }
+};
+
 BenchDemo::Session& Demo()
 {
-    static BenchDemo::Session session(BenchDemo::Ensure());
+    static TDemoCopy copy; // made before the session, so removed after it is closed
+    static BenchDemo::Session session(copy.Location);
     return session;
 }
 

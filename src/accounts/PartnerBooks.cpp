@@ -153,32 +153,18 @@ TPartnerBook::TPartnerBook(const TPartnerSide& side, bool detailed, QObject* own
 }
 
 namespace {
-// Book rows are read into the column layout of the detailed book's statement: 0 date, 1 brief,
-// 2 amount, 3 bill kind, 4 bill id, 6 bill time, 7 order within a time stamp (a bill's own
-// amount before its settlements), 8 code, 9 note, 10 warehouse, 11.. the goods columns.
-constexpr int kBookCols = 25;
-constexpr int kStatementCols = 11; // the statement's lines stop before the goods columns
-
-// In date and time order; a row without a time comes first on its date.
-void SortBookRows(std::vector<QVector<QVariant>>& rows)
+// The number written with n digits at s[from]; -1 when one of them is no digit.
+int Digits(const QString& s, qsizetype from, int n)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const QVector<QVariant>& a, const QVector<QVariant>& b) {
-        const QDate da = a[0].toDate(), db = b[0].toDate();
-        if (da != db)
-            return da < db;
-        if (a[6].isNull() != b[6].isNull())
-            return a[6].isNull();
-        const qint64 ta = a[6].toLongLong(), tb = b[6].toLongLong();
-        if (ta != tb)
-            return ta < tb;
-        if (a[7].toInt() != b[7].toInt())
-            return a[7].toInt() < b[7].toInt();
-        if (a[3].toInt() != b[3].toInt())
-            return a[3].toInt() < b[3].toInt();
-        return a[4].toInt() < b[4].toInt();
-    });
+    int v = 0;
+    for (qsizetype i = from; i < from + n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
 }
-
 
 // "yyyy-mm-dd" at the start of s, read digit by digit (the general parser costs more than
 // the rest of a book line); invalid when s is not written so.
@@ -186,11 +172,8 @@ QDate TextDate(const QString& s)
 {
     if (s.size() < 10 || s[4] != u'-' || s[7] != u'-')
         return QDate();
-    bool a, b, c;
-    const int y = QStringView(s).mid(0, 4).toInt(&a);
-    const int m = QStringView(s).mid(5, 2).toInt(&b);
-    const int d = QStringView(s).mid(8, 2).toInt(&c);
-    return a && b && c ? QDate(y, m, d) : QDate();
+    const int y = Digits(s, 0, 4), m = Digits(s, 5, 2), d = Digits(s, 8, 2);
+    return y >= 0 && m >= 0 && d >= 0 ? QDate(y, m, d) : QDate();
 }
 
 // The date of a bill as the engine returns it (a date on the server, text in the file).
@@ -207,8 +190,8 @@ QDate DateOnly(const QVariant& v)
 }
 
 // A bill time as a number that orders like the time itself, without the time zone arithmetic
-// of comparing local date-times (null for none).
-QVariant TimeKey(const QVariant& v)
+// of comparing local date-times; false for none.
+bool TimeKey(const QVariant& v, qint64& key)
 {
     QDate d;
     QTime t;
@@ -217,61 +200,52 @@ QVariant TimeKey(const QVariant& v)
         const QString s = v.toString();
         d = TextDate(s);
         if (s.size() >= 19 && s[13] == u':' && s[16] == u':')
-            t = QTime(QStringView(s).mid(11, 2).toInt(), QStringView(s).mid(14, 2).toInt(), QStringView(s).mid(17, 2).toInt());
+            t = QTime(Digits(s, 11, 2), Digits(s, 14, 2), Digits(s, 17, 2));
         else if (s.size() == 10)
             t = QTime(0, 0);
     }
     if (!d.isValid() || !t.isValid()) {
         const QDateTime dt = VariantToDateTime(v);
         if (!dt.isValid())
-            return QVariant();
+            return false;
         d = dt.date();
         t = dt.time();
     }
-    return QVariant(qint64(d.toJulianDay()) * 86400000 + t.msecsSinceStartOfDay());
+    key = qint64(d.toJulianDay()) * 86400000 + t.msecsSinceStartOfDay();
+    return true;
 }
 
-QVector<QVariant> BookRow(const QVariant& date, const QString& brief, const QVariant& amount, int kind, const QVariant& id, const QVariant& time,
-                          int order, const QVariant& code, const QVariant& note, const QVariant& house)
-{
-    QVector<QVariant> r(kStatementCols);
-    r[0] = DateOnly(date);
-    r[1] = brief;
-    r[2] = amount;
-    r[3] = kind;
-    r[4] = id;
-    r[6] = TimeKey(time);
-    r[7] = order;
-    r[8] = code;
-    r[9] = note;
-    r[10] = house;
-    return r;
-}
+QVariant TextOrNull(const QVariant& v) { return v.isNull() ? QVariant() : QVariant(v.toString()); }
 } // namespace
 
 namespace {
 // Each table is read once for the period: a trading bill gives its amount and, with cash
 // taken, the cash line; a settlement gives its "收款 " line and, with a discount, the "折扣 "
-// line. The last three parts sum the bills before the period as the balance calculator sums
-// them, so that the opening line comes with the same statement. Parameters: partner P, period
-// B..E, the day before the period D (one name per use).
+// line. Parts 3 to 5 sum the bills before the period as the balance calculator sums them, so
+// that the opening line comes with the same statement. The trade types and warehouses come as
+// parts 6 and 7 and are looked up here: a few rows instead of two look-ups per bill.
+// Parameters: partner P, period B..E, the day before the period D (one name per use). The
+// settlements come first: the server types each column by the first parts that fill it.
+// Columns: 0 date, 1 brief or name, 2 amount, 3 second amount, 4 cash taken or discount, 5 id,
+// 6 bill time, 7 code, 8 note, 9 trade type or sign, 10 part, 11 warehouse.
 const QString& StatementSql(const TPartnerSide& side)
 {
     static const QString text = QStringLiteral(
-        "select m.BizDate, t.Name, t.Sign*m.ShldFund, -1*t.Sign*m.RecpFund, m.RecpFund, m.Id, m.BillTime, m.Code, m.[Note], h.Name, 0 "
-        "from (({Trade} m left join {TradeType} t on m.TypeId=t.Id) left join warehouse h on m.HouseId=h.Id) "
-        "where m.ClientId=:P0 and m.BizDate>=:B0 and m.BizDate<=:E0 "
-        "union all select m.BizDate, '{ShouldBrief}' || coalesce(i.Name, ''), m.Sign*m.Fund, null, null, m.Id, m.BillTime, m.Code, "
-        "m.[Note], null, 1 from ({Should} m left join {ShouldItem} i on m.ItemId=i.Id) "
-        "where m.ClientId=:P1 and m.BizDate>=:B1 and m.BizDate<=:E1 "
-        "union all select BizDate, null, -Sign*({MoneyFund}+OtherFund+Prefund), -Sign*DisFund, DisFund, Id, BillTime, Code, [Note], null, 2 "
+        "select BizDate, null, -Sign*({MoneyFund}+OtherFund+Prefund), -Sign*DisFund, DisFund, Id, BillTime, Code, [Note], null, 2, null "
         "from {Money} where ClientId=:P2 and BizDate>=:B2 and BizDate<=:E2 "
+        "union all select BizDate, null, ShldFund, null, RecpFund, Id, BillTime, Code, [Note], TypeId, 0, HouseId "
+        "from {Trade} where ClientId=:P0 and BizDate>=:B0 and BizDate<=:E0 "
+        "union all select m.BizDate, '{ShouldBrief}' || coalesce(i.Name, ''), m.Sign*m.Fund, null, null, m.Id, m.BillTime, m.Code, "
+        "m.[Note], null, 1, null from ({Should} m left join {ShouldItem} i on m.ItemId=i.Id) "
+        "where m.ClientId=:P1 and m.BizDate>=:B1 and m.BizDate<=:E1 "
         "union all select null, null, sum(t.Sign*m.ShldFund), sum(case when m.RecpFund>0 then -1*t.Sign*m.RecpFund end), null, null, null, "
-        "null, null, null, 3 from {Trade} m, {TradeType} t where m.TypeId=t.Id and m.ClientId=:P3 and m.BizDate<=:D3 "
-        "union all select null, null, sum(Sign*Fund), null, null, null, null, null, null, null, 4 from {Should} "
+        "null, null, null, 3, null from {Trade} m, {TradeType} t where m.TypeId=t.Id and m.ClientId=:P3 and m.BizDate<=:D3 "
+        "union all select null, null, sum(Sign*Fund), null, null, null, null, null, null, null, 4, null from {Should} "
         "where ClientId=:P4 and BizDate<=:D4 "
-        "union all select null, null, sum(-1*Sign*({MoneyFund}+OtherFund+DisFund)), sum(Sign*Prefund), null, null, null, null, null, null, 5 "
-        "from {Money} where ClientId=:P5 and BizDate<=:D5");
+        "union all select null, null, sum(-1*Sign*({MoneyFund}+OtherFund+DisFund)), sum(Sign*Prefund), null, null, null, null, null, null, 5, "
+        "null from {Money} where ClientId=:P5 and BizDate<=:D5 "
+        "union all select null, Name, null, null, null, Id, null, null, null, Sign, 6, null from {TradeType} "
+        "union all select null, Name, null, null, null, Id, null, null, null, null, 7, null from warehouse");
     static const QString client = PartnerSide::Client.Sql(text);
     static const QString supplier = PartnerSide::Supplier.Sql(text);
     return side.IsClient ? client : supplier;
@@ -283,8 +257,9 @@ void TPartnerBook::Build(int partnerId, const QDate& begin, const QDate& end)
     QElapsedTimer timer;
     timer.start();
     const QDate before = begin.addDays(-1);
+    // The values in the order the text uses them.
     TDBParameters params;
-    for (int i = 0; i < 3; ++i) {
+    for (int i : {2, 0, 1}) {
         const QString n = QString::number(i);
         params << TDBParameter{QStringLiteral("P") + n, partnerId} << TDBParameter{QStringLiteral("B") + n, DateParam(begin)}
                << TDBParameter{QStringLiteral("E") + n, DateParam(end)};
@@ -296,42 +271,114 @@ void TPartnerBook::Build(int partnerId, const QDate& begin, const QDate& end)
     // Before the period: sales, their cash, other bills, settlements (dues) and advances, added
     // up in the balance calculator's order.
     double opening[5] = {0, 0, 0, 0, 0};
-    std::vector<QVector<QVariant>> rows;
+    std::vector<TLine> lines;
+    lines.reserve(128);
+    // Trading bills wait for their type (name and sign) and warehouse.
+    struct TTrade {
+        size_t Line;
+        double Fund, Cash;
+        QVariant Type, House;
+    };
+    std::vector<TTrade> trades;
+    struct TType {
+        QString Name;
+        QVariant Sign;
+    };
+    QHash<int, TType> types;
+    QHash<int, QVariant> houses;
     if (!m_select)
         m_select = std::make_unique<TPreparedSelect>(StatementSql(m_side));
     m_select->Each(params, [&](const QSqlQuery& q) {
         const int part = q.value(10).toInt();
-        if (part == 3 || part == 5) {
+        switch (part) {
+        case 3:
+        case 5:
             opening[part == 3 ? 0 : 3] = q.value(2).toDouble();
             opening[part == 3 ? 1 : 4] = q.value(3).toDouble();
             return;
-        }
-        if (part == 4) {
+        case 4:
             opening[2] = q.value(2).toDouble();
             return;
+        case 6:
+            types.insert(q.value(5).toInt(), {q.value(1).toString(), q.value(9)});
+            return;
+        case 7:
+            houses.insert(q.value(5).toInt(), TextOrNull(q.value(1)));
+            return;
+        default:
+            break;
         }
-        const QVariant date = q.value(0), id = q.value(5), time = q.value(6), code = q.value(7), note = q.value(8);
+        TLine& l = lines.emplace_back();
+        l.Date = DateOnly(q.value(0));
+        l.HasTime = TimeKey(q.value(6), l.Time);
+        l.Id = q.value(5).toInt();
+        l.Code = TextOrNull(q.value(7));
+        l.Note = TextOrNull(q.value(8));
         if (part == 0) {
-            const QString type = q.value(1).toString();
-            rows.push_back(BookRow(date, type, q.value(2), m_side.TradeKind, id, time, 0, code, note, q.value(9)));
-            if (q.value(4).toDouble() > 0)
-                rows.push_back(BookRow(date, type + QStringLiteral("现结"), q.value(3), m_side.TradeKind, id, time, 1, code, note, q.value(9)));
+            l.Kind = m_side.TradeKind;
+            trades.push_back({lines.size() - 1, q.value(2).toDouble(), q.value(4).toDouble(), q.value(9), q.value(11)});
         } else if (part == 1) {
-            rows.push_back(BookRow(date, q.value(1).toString(), q.value(2), m_side.ShouldKind, id, time, 0, code, note, QVariant()));
+            l.Kind = m_side.ShouldKind;
+            l.Brief = q.value(1).toString();
+            l.Amount = q.value(2).toDouble();
         } else {
-            rows.push_back(BookRow(date, m_side.MoneyBrief, q.value(2), m_side.MoneyKind, id, time, 1, code, note, QVariant()));
-            if (q.value(4).toDouble() > 0)
-                rows.push_back(BookRow(date, QStringLiteral("折扣 "), q.value(3), m_side.MoneyKind, id, time, 1, code, note, QVariant()));
+            l.Kind = m_side.MoneyKind;
+            l.Brief = m_side.MoneyBrief;
+            l.Amount = q.value(2).toDouble();
+            l.Order = 1;
+            if (q.value(4).toDouble() > 0) {
+                TLine discount = l;
+                discount.Brief = QStringLiteral("折扣 ");
+                discount.Amount = q.value(3).toDouble();
+                lines.push_back(std::move(discount));
+            }
         }
     });
-    SortBookRows(rows);
+    // A bill whose type or warehouse is missing shows no name there and, without a sign, 0.
+    const QString cashBrief = QStringLiteral("现结");
+    for (const TTrade& t : trades) {
+        const auto type = t.Type.isNull() ? types.constEnd() : types.constFind(t.Type.toInt());
+        const bool signed_ = type != types.constEnd() && !type->Sign.isNull();
+        const int sign = signed_ ? type->Sign.toInt() : 0;
+        TLine& l = lines[t.Line];
+        if (type != types.constEnd())
+            l.Brief = type->Name;
+        l.Amount = signed_ ? sign * t.Fund : 0;
+        if (!t.House.isNull())
+            l.House = houses.value(t.House.toInt());
+        if (t.Cash > 0) {
+            TLine cash = l;
+            cash.Brief += cashBrief;
+            cash.Amount = signed_ ? -1 * sign * t.Cash : 0;
+            cash.Order = 1;
+            lines.push_back(std::move(cash));
+        }
+    }
     const double due = 0 + opening[0] + opening[1] + opening[2] + opening[3];
-    Fill(before, TPartnerBalanceCalc::RoundedBalance(0 + opening[4], due), rows);
+    Fill(before, TPartnerBalanceCalc::RoundedBalance(0 + opening[4], due), lines);
     LostTime = double(timer.nsecsElapsed()) / 1e6;
 }
 
-void TPartnerBook::Fill(const QDate& before, double opening, const std::vector<QVector<QVariant>>& lines)
+void TPartnerBook::Fill(const QDate& before, double opening, std::vector<TLine>& lines)
 {
+    // Ties keep the order read (a receipt before its discount).
+    std::vector<TLine*> order;
+    order.reserve(lines.size());
+    for (TLine& l : lines)
+        order.push_back(&l);
+    std::stable_sort(order.begin(), order.end(), [](const TLine* a, const TLine* b) {
+        if (a->Date != b->Date)
+            return a->Date < b->Date;
+        if (a->HasTime != b->HasTime)
+            return !a->HasTime;
+        if (a->Time != b->Time)
+            return a->Time < b->Time;
+        if (a->Order != b->Order)
+            return a->Order < b->Order;
+        if (a->Kind != b->Kind)
+            return a->Kind < b->Kind;
+        return a->Id < b->Id;
+    });
     const int n = m_ds->FieldCount();
     std::vector<QVector<QVariant>> rows;
     rows.reserve(lines.size() + 1);
@@ -348,45 +395,34 @@ void TPartnerBook::Fill(const QDate& before, double opening, const std::vector<Q
     }
 
     auto* dl = m_detailed ? static_cast<TPartnerBookdl*>(this) : nullptr;
-    for (const QVector<QVariant>& v : lines) {
+    TField* const goods[] = {dl ? dl->WareIdFld : nullptr,     dl ? dl->QtyFld : nullptr,         dl ? dl->PriceFld : nullptr,
+                             dl ? dl->dlNoteFld : nullptr,     dl ? dl->WareCodeFld : nullptr,    dl ? dl->WareLookIdFld : nullptr,
+                             dl ? dl->WareNameFld : nullptr,   dl ? dl->WarePartNoFld : nullptr,  dl ? dl->WareBrandFld : nullptr,
+                             dl ? dl->WarePackageFld : nullptr, dl ? dl->WareUnitFld : nullptr,   dl ? dl->WareBarCodeFld : nullptr,
+                             dl ? dl->WareMinQtyFld : nullptr, dl ? dl->WareMaxQtyFld : nullptr};
+    for (TLine* line : order) {
+        TLine& l = *line;
         QVector<QVariant> row(n);
-        row[BizDateFld->Index()] = v[0].toDate();
-        row[BriefFld->Index()] = v[1].toString();
-        row[TypeIdFld->Index()] = v[3].toInt();
-        row[BillIdFld->Index()] = v[4].toInt();
-        row[BillCodeFld->Index()] = v[8].isNull() ? QVariant() : QVariant(v[8].toString());
-        row[BillNoteFld->Index()] = v[9].isNull() ? QVariant() : QVariant(v[9].toString());
-        row[HouseNameFld->Index()] = v[10].isNull() ? QVariant() : QVariant(v[10].toString());
-        const double amount = v[2].toDouble();
+        row[BizDateFld->Index()] = l.Date;
+        row[BriefFld->Index()] = std::move(l.Brief);
+        row[TypeIdFld->Index()] = l.Kind;
+        row[BillIdFld->Index()] = l.Id;
+        row[BillCodeFld->Index()] = std::move(l.Code);
+        row[BillNoteFld->Index()] = std::move(l.Note);
+        row[HouseNameFld->Index()] = std::move(l.House);
         // A zero amount is a decrease of 0; the balance is kept to cents at every line.
-        if (amount > 0) {
-            row[InFundFld->Index()] = amount;
-            balance = RoundByFormat(balance + amount, 2);
+        if (l.Amount > 0) {
+            row[InFundFld->Index()] = l.Amount;
+            balance = RoundByFormatFast(balance + l.Amount, 2);
         } else {
-            row[OutFundFld->Index()] = std::fabs(amount);
-            balance = RoundByFormat(balance - std::fabs(amount), 2);
+            row[OutFundFld->Index()] = std::fabs(l.Amount);
+            balance = RoundByFormatFast(balance - std::fabs(l.Amount), 2);
         }
         row[BalanceFld->Index()] = balance;
-        if (dl) {
-            auto put = [&](TField* f, int col) {
-                if (!v[col].isNull())
-                    row[f->Index()] = v[col];
-            };
-            put(dl->WareIdFld, 11);
-            put(dl->QtyFld, 12);
-            put(dl->PriceFld, 13);
-            put(dl->dlNoteFld, 14);
-            put(dl->WareCodeFld, 15);
-            put(dl->WareLookIdFld, 16);
-            put(dl->WareNameFld, 17);
-            put(dl->WarePartNoFld, 18);
-            put(dl->WareBrandFld, 19);
-            put(dl->WarePackageFld, 20);
-            put(dl->WareUnitFld, 21);
-            put(dl->WareBarCodeFld, 22);
-            put(dl->WareMinQtyFld, 23);
-            put(dl->WareMaxQtyFld, 24);
-        }
+        if (dl)
+            for (qsizetype c = 0; c < l.Goods.size() && c < qsizetype(std::size(goods)); ++c)
+                if (!l.Goods[c].isNull())
+                    row[goods[c]->Index()] = l.Goods[c];
         rows.push_back(std::move(row));
     }
     m_ds->Load(std::move(rows));
@@ -446,18 +482,27 @@ void TPartnerBookdl::Build(int partnerId, const QDate& begin, const QDate& end)
         "union all select BizDate, '折扣 ', -Sign*DisFund, {MoneyKind}, Id, 0, BillTime, 1, Code, [Note], "
         "null, null, null, null, null, null, null, null, null, null, null, null, null, null, null from {Money} "
         "where DisFund>0 and ClientId=%ClientId and BizDate>=%Bizdate1 and BizDate<=%Bizdate2");
-    std::vector<QVector<QVariant>> rows;
+    // Columns: 0 date, 1 brief, 2 amount, 3 bill kind, 4 bill id, 6 bill time, 7 order, 8 code,
+    // 9 note, 10 warehouse, 11.. the goods columns.
+    std::vector<TLine> rows;
     TQueryRows q = Database().Select(Dates(m_side.Sql(text).replace(QStringLiteral("%CashNote"), cashNote), partnerId, begin, end));
     while (q.next()) {
-        QVector<QVariant> r(kBookCols);
-        for (int c = 0; c < kBookCols; ++c)
-            r[c] = q.value(c);
-        r[0] = DateOnly(r[0]);
-        r[6] = TimeKey(r[6]);
-        rows.push_back(std::move(r));
+        TLine& l = rows.emplace_back();
+        l.Date = DateOnly(q.value(0));
+        l.Brief = q.value(1).toString();
+        l.Amount = q.value(2).toDouble();
+        l.Kind = q.value(3).toInt();
+        l.Id = q.value(4).toInt();
+        l.HasTime = TimeKey(q.value(6), l.Time);
+        l.Order = q.value(7).toInt();
+        l.Code = TextOrNull(q.value(8));
+        l.Note = TextOrNull(q.value(9));
+        l.House = TextOrNull(q.value(10));
+        l.Goods.resize(14);
+        for (int c = 0; c < 14; ++c)
+            l.Goods[c] = q.value(11 + c);
     }
     q.finish();
-    SortBookRows(rows);
     const QDate before = begin.addDays(-1);
     std::unique_ptr<TPartnerBalanceCalc> calc = m_side.MakeBalanceCalc();
     calc->Prepare(before, partnerId);

@@ -104,9 +104,22 @@ public:
 
 protected:
     TPartnerBook(const TPartnerSide& side, bool detailed, QObject* owner);
-    // The opening line on the day before the period, then the lines (read in the detailed
-    // book's column layout, in order) with the running balance.
-    void Fill(const QDate& before, double opening, const std::vector<QVector<QVariant>>& lines);
+    // One line of a book as read, before its running balance.
+    struct TLine {
+        QDate Date;
+        bool HasTime = false; // a line without a bill time comes first on its date
+        qint64 Time = 0;      // the bill time as a number that orders like the time
+        int Order = 0;        // within a time stamp: a bill's own amount before its settlements
+        int Kind = 0;         // bill-kind code
+        int Id = 0;           // bill id
+        double Amount = 0;    // signed: above 0 raises the balance
+        QString Brief;
+        QVariant Code, Note, House; // text or null
+        QVector<QVariant> Goods;    // detailed book: goods id, quantity, price, line note, goods code .. maximum
+    };
+    // Sorts the lines into date and time order, then fills the set: the opening line on the day
+    // before the period, then the lines with the running balance.
+    void Fill(const QDate& before, double opening, std::vector<TLine>& lines);
     const TPartnerSide& m_side;
     bool m_detailed;
     std::unique_ptr<TPreparedSelect> m_select; // the statement's select, kept between builds
