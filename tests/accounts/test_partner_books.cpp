@@ -201,6 +201,57 @@ TEST_P(BooksTest, StatementRules)
     }
 }
 
+// Each trading bill's line names its type and warehouse and carries its code and note; a return
+// with cash paid back raises the balance by the cash; a bill without a warehouse shows none.
+TEST_P(BooksTest, StatementNamesTypesAndWarehouses)
+{
+    for (const TSideCase& c : kSides) {
+        SCOPED_TRACE(c.Name);
+        auto typeName = [&](int type) {
+            return Db().Scalar(QStringLiteral("select Name from %1 where Id=%2").arg(c.Side->TradeType).arg(type)).toString();
+        };
+        const int a = Trade(c, 2, D(2024, 6, 1), 1, 100, 0);
+        const int b = Trade(c, 2, D(2024, 6, 2), 2, 40, 30);
+        const int d = Trade(c, 2, D(2024, 6, 3), 1, 70, 0);
+        Db().Execute(QStringLiteral("update %1 set HouseId=3, [Note]='退回' where Id=%2").arg(c.Side->Trade).arg(b));
+        Db().Execute(QStringLiteral("update %1 set HouseId=null where Id=%2").arg(c.Side->Trade).arg(d));
+        const int s = Settle(c, 2, D(2024, 6, 3), 1, 50, 0, 0, 0);
+        const struct {
+            QString Brief;
+            QVariant House, Code, Note;
+            int Kind, Id;
+            double In, Out, Balance;
+        } expected[] = {
+            {typeName(1), QStringLiteral("仓库1"), QStringLiteral("T%1").arg(a), {}, c.Side->TradeKind, a, 100, 0, 100},
+            {typeName(2), QStringLiteral("仓库3"), QStringLiteral("T%1").arg(b), QStringLiteral("退回"), c.Side->TradeKind, b, 0, 40, 60},
+            {typeName(2) + QStringLiteral("现结"), QStringLiteral("仓库3"), QStringLiteral("T%1").arg(b), QStringLiteral("退回"),
+             c.Side->TradeKind, b, 30, 0, 90},
+            {typeName(1), {}, QStringLiteral("T%1").arg(d), {}, c.Side->TradeKind, d, 70, 0, 160},
+            {c.Side->MoneyBrief, {}, QStringLiteral("S%1").arg(s), {}, c.Side->MoneyKind, s, 0, 50, 110},
+        };
+        TPartnerBook book(*c.Side);
+        book.Build(2, D(2024, 6, 1), D(2024, 6, 30));
+        TDataSet* ds = book.DataSet();
+        ASSERT_EQ(ds->RecordCount(), int(std::size(expected)) + 1);
+        for (int i = 0; i < int(std::size(expected)); ++i) {
+            const auto& e = expected[i];
+            const int r = i + 1;
+            SCOPED_TRACE(r);
+            EXPECT_EQ(ds->ValueAt(r, book.BriefFld->Index()).toString(), e.Brief);
+            EXPECT_EQ(ds->ValueAt(r, book.HouseNameFld->Index()), e.House);
+            EXPECT_EQ(ds->ValueAt(r, book.BillCodeFld->Index()), e.Code);
+            EXPECT_EQ(ds->ValueAt(r, book.BillNoteFld->Index()).toString(), e.Note.toString());
+            EXPECT_EQ(ds->ValueAt(r, book.TypeIdFld->Index()).toInt(), e.Kind);
+            EXPECT_EQ(ds->ValueAt(r, book.BillIdFld->Index()).toInt(), e.Id);
+            EXPECT_EQ(ds->ValueAt(r, book.InFundFld->Index()).toDouble(), e.In);
+            EXPECT_EQ(ds->ValueAt(r, book.OutFundFld->Index()).toDouble(), e.Out);
+            EXPECT_EQ(ds->ValueAt(r, book.BalanceFld->Index()).toDouble(), e.Balance);
+        }
+        EXPECT_EQ(Balance(c, 2, D(2024, 6, 30)), 110);
+        Db().Execute(QStringLiteral("delete from %1").arg(c.Side->Money));
+    }
+}
+
 // The detailed book: one line per goods row (quantity x price), "现结" with the type's name in
 // the line note on the client side.
 TEST_P(BooksTest, DetailedBookListsGoodsRows)
