@@ -147,6 +147,45 @@ inline QString Copy(const QString& name, const QString& source = Ensure())
     return copy;
 }
 
+// The shared demo carried forward at every month end but the last (TDemoOptions::CarryMonthly,
+// `lzjxc-cli demo --carry-monthly`): a firm that closes its months, saving in the month after
+// its last carry point. Beside the shared demo, named after it; made from it when missing.
+inline QString MonthlyPath()
+{
+    const QString plain = Path();
+    if (OnPostgres())
+        return plain + QStringLiteral("_monthly");
+    return plain.endsWith(QStringLiteral(".db")) ? plain.chopped(3) + QStringLiteral("-monthly.db") : plain + QStringLiteral("-monthly");
+}
+
+inline QString EnsureMonthly()
+{
+    const QString location = MonthlyPath();
+    if (Exists(location))
+        return location;
+    const QString plain = Ensure();
+    std::fprintf(stderr, "carrying %s forward month by month into %s ...\n", plain.toLocal8Bit().constData(),
+                 location.toLocal8Bit().constData());
+    const QString tmp = OnPostgres() ? location + QStringLiteral("_tmp") : location + QStringLiteral(".tmp");
+    Remove(tmp);
+    if (OnPostgres())
+        AdminExec(QStringLiteral("create database %1 template %2").arg(tmp, plain));
+    else
+        QFile::copy(plain, tmp);
+    {
+        TDatabase db;
+        db.Open(ConnectionString(tmp));
+        if (SchemaIsOlder(db, kSchemaVersion))
+            UpgradeSchema(db);
+        TDatabaseScope scope(&db);
+        LoadGlobalOptions();
+        CurrentOperator().LoginId = QStringLiteral("sa");
+        CarryDemoMonths([](int total, int done) { std::fprintf(stderr, "carry %d/%d\n", done, total); });
+    }
+    Rename(tmp, location);
+    return location;
+}
+
 // Removes this process's copy of that name.
 inline void RemoveCopy(const QString& name)
 {

@@ -2,16 +2,15 @@
 // holds the same master data but no bills. The ratio demo ÷ empty is what a save pays for the
 // history before it.
 //
-// The demo is generated without carry points, so BM_SaveSaleDemoDatabase measures a firm that
-// never carried forward: its check sums every line the bill's goods ever had. The ...Carried
-// variants measure a firm that carries forward every month: the copy is carried to the end of
-// the demo's last month but one, so a month of bills (and every bill saved here) lies after the
-// carry point, and the check reads the carried layers plus that month.
+// The demo is the one a firm that closes its months has (BenchDemo::EnsureMonthly): carried
+// forward at every month end but the last, so a month of bills (and every bill saved here)
+// lies after the last carry point, and the check reads the carried layers plus that month.
+// The ...NeverCarried variants measure the shared demo as generated, without carry points:
+// there the check sums every line the bill's goods ever had.
 #include "BenchDemo.h"
 
 #include "data/Helpers.h"
 #include "inventory/CostCalc.h"
-#include "inventory/StockCarrier.h"
 #include "inventory/StockCheck.h"
 #include "sales/SaleBill.h"
 
@@ -68,7 +67,13 @@ QString EmptyCopy()
 
 QString DemoCopy()
 {
-    static const QString path = BenchDemo::Copy(QStringLiteral("save"));
+    static const QString path = BenchDemo::Copy(QStringLiteral("save"), BenchDemo::EnsureMonthly());
+    return path;
+}
+
+QString NeverCarriedCopy()
+{
+    static const QString path = BenchDemo::Copy(QStringLiteral("save-never-carried"));
     return path;
 }
 
@@ -85,22 +90,10 @@ void BM_SaveSaleEmptyDatabaseBusiestGoods(benchmark::State& state) { SaveBills(s
 
 void BM_SaveSaleDemoDatabaseBusiestGoods(benchmark::State& state) { SaveBills(state, DemoCopy(), Goods::Busiest); }
 
-// The demo carried forward to the end of its last month but one.
-QString CarriedCopy()
-{
-    static const QString path = [] {
-        const QString copy = BenchDemo::Copy(QStringLiteral("save-carried"));
-        BenchDemo::Session session(copy);
-        const QDate last = DemoLastDay();
-        TStockCarrier().CarryForward(QDate(last.year(), last.month(), 1).addDays(-1));
-        return copy;
-    }();
-    return path;
-}
+void BM_SaveSaleDemoDatabaseNeverCarried(benchmark::State& state) { SaveBills(state, NeverCarriedCopy(), Goods::Spread); }
 
-void BM_SaveSaleDemoDatabaseCarried(benchmark::State& state) { SaveBills(state, CarriedCopy(), Goods::Spread); }
+void BM_SaveSaleDemoDatabaseBusiestGoodsNeverCarried(benchmark::State& state) { SaveBills(state, NeverCarriedCopy(), Goods::Busiest); }
 
-void BM_SaveSaleDemoDatabaseBusiestGoodsCarried(benchmark::State& state) { SaveBills(state, CarriedCopy(), Goods::Busiest); }
 // The parts of a save that grow with the database: the shortage check's quantities of the
 // bill's goods, and the bill number.
 void BM_CheckQuantitiesDemoDatabase(benchmark::State& state)
@@ -129,8 +122,8 @@ void CheckChangingGoods(benchmark::State& state, const QString& database)
 
 void BM_CheckQuantitiesDemoDatabaseChangingGoods(benchmark::State& state) { CheckChangingGoods(state, DemoCopy()); }
 
-// The check after a carry point a month back, with other goods each time.
-void BM_CheckQuantitiesDemoDatabaseCarriedChangingGoods(benchmark::State& state) { CheckChangingGoods(state, CarriedCopy()); }
+// The check without carry points, with other goods each time.
+void BM_CheckQuantitiesDemoDatabaseNeverCarriedChangingGoods(benchmark::State& state) { CheckChangingGoods(state, NeverCarriedCopy()); }
 
 // The same on the empty database: what the check's statements cost when they find nothing.
 void BM_CheckQuantitiesEmptyDatabaseChangingGoods(benchmark::State& state) { CheckChangingGoods(state, EmptyCopy()); }
@@ -145,7 +138,7 @@ void BM_NewBillCodeDemoDatabase(benchmark::State& state)
 
 BENCHMARK(BM_CheckQuantitiesDemoDatabase)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_CheckQuantitiesDemoDatabaseChangingGoods)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_CheckQuantitiesDemoDatabaseCarriedChangingGoods)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_CheckQuantitiesDemoDatabaseNeverCarriedChangingGoods)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_CheckQuantitiesEmptyDatabaseChangingGoods)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_NewBillCodeDemoDatabase)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SaveSaleEmptyDatabase)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
@@ -154,8 +147,8 @@ BENCHMARK(BM_SaveSaleDemoDatabaseNoCheck)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_SaveSaleEmptyDatabaseNoCheck)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SaveSaleEmptyDatabaseBusiestGoods)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SaveSaleDemoDatabaseBusiestGoods)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(7)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_SaveSaleDemoDatabaseCarried)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_SaveSaleDemoDatabaseBusiestGoodsCarried)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SaveSaleDemoDatabaseNeverCarried)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SaveSaleDemoDatabaseBusiestGoodsNeverCarried)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(7)->DisplayAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
@@ -165,6 +158,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     BenchDemo::RemoveCopy(QStringLiteral("empty"));
     BenchDemo::RemoveCopy(QStringLiteral("save"));
-    BenchDemo::RemoveCopy(QStringLiteral("save-carried"));
+    BenchDemo::RemoveCopy(QStringLiteral("save-never-carried"));
     return 0;
 }

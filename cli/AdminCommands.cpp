@@ -88,6 +88,7 @@ int Demo(const TCliOptions& o)
     TDemoOptions options;
     options.Lines = o.Int(QStringLiteral("lines"), true);
     options.Seed = quint64(o.Int(QStringLiteral("seed"), false, 1));
+    options.CarryMonthly = o.Flag(QStringLiteral("carry-monthly"));
     options.Progress = [](std::int64_t done, std::int64_t total) {
         std::fprintf(stderr, "演示数据: %lld/%lld 行\n", static_cast<long long>(done), static_cast<long long>(total));
     };
@@ -97,6 +98,8 @@ int Demo(const TCliOptions& o)
             .arg(r.Lines)
             .arg(r.Settlements)
             .arg(r.BusiestHouse));
+    if (r.CarryPoints > 0)
+        Out(QStringLiteral("已按月结转 %1 次.").arg(r.CarryPoints));
     return 0;
 }
 
@@ -105,5 +108,7 @@ const TCliCommandRegistrar kCheck(QStringLiteral("check"), QStringLiteral("  che
 const TCliCommandRegistrar kTemplates(QStringLiteral("templates"),
                                       QStringLiteral("  templates  为还没有打印样式的报表组添加默认打印样式"), Templates);
 const TCliCommandRegistrar kDemo(QStringLiteral("demo"),
-                                 QStringLiteral("  demo --lines N [--seed S]  生成演示数据库 (约 N 行单据明细, 同一种子结果相同)"), Demo);
+                                 QStringLiteral("  demo --lines N [--seed S] [--carry-monthly]  生成演示数据库 (约 N 行单据明细, 同一种子结果相同);\n"
+                                                "         --carry-monthly: 除最后一个月外每月月底结转库存"),
+                                 Demo, {QStringLiteral("carry-monthly")});
 } // namespace

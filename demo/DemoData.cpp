@@ -3,6 +3,7 @@
 #include "accounts/SettleBill.h"
 #include "accounts/ShldBill.h"
 #include "inventory/MoveBill.h"
+#include "inventory/StockCarrier.h"
 #include "sales/SalemancutBill.h"
 #include "inventory/RegulateBill.h"
 #include "bills/BillCore.h"
@@ -762,5 +763,25 @@ TDemoResult GenerateDemo(const TDemoOptions& options)
     if (options.Lines < 1 || options.Goods < 1)
         throw EqdError(QStringLiteral("演示数据的行数和货品数必须大于0."));
     TDemoWriter writer(options);
-    return writer.Run();
+    TDemoResult result = writer.Run();
+    if (options.CarryMonthly)
+        result.CarryPoints = CarryDemoMonths();
+    return result;
+}
+
+int CarryDemoMonths(const std::function<void(int total, int done)>& progress)
+{
+    const QDate lastCarry = TStockCarrier::LastCarryDate();
+    QVector<QDate> ends;
+    for (QDate month(DemoFirstDay().year(), DemoFirstDay().month(), 1); month.addMonths(1) <= DemoLastDay(); month = month.addMonths(1)) {
+        const QDate end = month.addMonths(1).addDays(-1);
+        if (!lastCarry.isValid() || end > lastCarry)
+            ends.append(end);
+    }
+    for (int i = 0; i < ends.size(); ++i) {
+        TStockCarrier().CarryForward(ends[i]);
+        if (progress)
+            progress(int(ends.size()), i + 1);
+    }
+    return int(ends.size());
 }

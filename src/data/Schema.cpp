@@ -29,6 +29,23 @@ QString IndexSql(const QString& table, const QString& columns, bool unique, cons
              quoted.join(QStringLiteral(", ")));
 }
 
+const QList<QPair<QString, QString>>& CarryFirstBillColumnsByTable()
+{
+    static const QList<QPair<QString, QString>> columns{{QStringLiteral("sale"), QStringLiteral("FirstSaleId")},
+                                                       {QStringLiteral("buy"), QStringLiteral("FirstBuyId")},
+                                                       {QStringLiteral("move"), QStringLiteral("FirstMoveId")},
+                                                       {QStringLiteral("regulate"), QStringLiteral("FirstRegulateId")}};
+    return columns;
+}
+
+QStringList CarryFirstBillColumns()
+{
+    QStringList out;
+    for (const auto& [table, column] : CarryFirstBillColumnsByTable())
+        out << column;
+    return out;
+}
+
 namespace {
 TColumnDef Key(const QString& n = QStringLiteral("Id"))
 {
@@ -141,6 +158,14 @@ Cols FinanceHeader(const QString& item)
                 Ref("BizhongId", QStringLiteral("bizhong")), Float("BizhongRate")};
 }
 
+Cols CarryColumns()
+{
+    Cols c{Key(), DateTime("EndDate")};
+    for (const QString& n : CarryFirstBillColumns())
+        c.push_back(Int(n));
+    return c;
+}
+
 // Bill codes are searched by prefix range (NewBillCode), which needs byte-wise order.
 const QStringList kHeaderIndexes{QStringLiteral("Code binary"), QStringLiteral("BizDate")};
 // The goods index carries the bill key and the quantity, so that the shortage check of a bill
@@ -219,7 +244,9 @@ std::vector<TTableDef> BuildTables()
                  {Key(), Ref("BilldlId", "regulatedl", true, "dlId"), Ref("SizeId", "sizes"), Int("BookQty"), Int("ReguQty"), Int("Qty")},
                  {"BilldlId"},
                  {}});
-    t.push_back({"carry", {Key(), DateTime("EndDate")}, {"EndDate"}, {}});
+    // The First...Id columns hold, per bill table, the smallest key a bill dated after the point
+    // can have (see CarryFirstBills); empty for points made before they existed.
+    t.push_back({"carry", CarryColumns(), {"EndDate"}, {}});
     t.push_back({"carrystock",
                  // LayerNo keeps the carried cost layers in their order (oldest first).
                  {Ref("MastId", "carry"), Ref("HouseId", "warehouse"), Ref("WareId", ware), Float("Qty"), Float("Price"), Int("LayerNo")},

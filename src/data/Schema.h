@@ -34,8 +34,13 @@ struct TTableDef {
 // Pages of sales lines are filled to this percent (PostgreSQL).
 constexpr int kSaleLineFillFactor = 50;
 
+// The bill tables whose lines move stock, each with the column of `carry` that holds the
+// smallest key a bill of that table dated after the carry point can have.
+const QList<QPair<QString, QString>>& CarryFirstBillColumnsByTable();
+QStringList CarryFirstBillColumns();
+
 // The schema version this program writes and reads.
-constexpr int kSchemaVersion = 5;
+constexpr int kSchemaVersion = 6;
 
 // The bills of one partner are read by partner and date (balances, books): the trading,
 // settlement and other receivable/payable headers carry this index.

@@ -6,6 +6,8 @@
 
 #include "reports/DefaultTemplates.h"
 
+#include <QSqlRecord>
+
 const std::vector<TSchemaStep>& SchemaSteps()
 {
     // Version 1 is the first schema; its successors add their steps here.
@@ -33,6 +35,23 @@ const std::vector<TSchemaStep>& SchemaSteps()
                  for (const QString& columns : {QStringLiteral("ClientId"), wide})
                      db.Execute(QStringLiteral("drop index if exists ") + db.Dialect().IdentifierQuote(IndexName(table, columns)));
                  db.Execute(IndexSql(table, wide, false, db.Dialect()));
+             }
+         }},
+        {5, QStringLiteral("结转点记下其后单据的起始编号"),
+         [](TDatabase& db) {
+             // Left empty for the points already made: their readers look the keys up instead.
+             // Only the missing ones: the step may meet a database that has them already.
+             QSqlRecord present;
+             {
+                 TQueryRows q = db.Select(QStringLiteral("select * from carry where 1=0"));
+                 present = q.record();
+             }
+             for (const QString& column : CarryFirstBillColumns()) {
+                 bool found = false;
+                 for (int i = 0; i < present.count() && !found; ++i)
+                     found = present.fieldName(i).compare(column, Qt::CaseInsensitive) == 0;
+                 if (!found)
+                     db.Execute(QStringLiteral("alter table carry add column %1 integer").arg(column));
              }
          }},
     };

@@ -4,6 +4,7 @@
 #include "core/AppInfo.h"
 #include "data/Dialect.h"
 #include "data/Numbers.h"
+#include "data/Schema.h"
 
 #include <QSqlQuery>
 
@@ -242,12 +243,20 @@ TCarryPoint FindLastCarry(const QDate& date)
     TDatabase& db = Database();
     const QString last = date.isValid() ? QStringLiteral("select max(Id) from carry where EndDate<=%1").arg(db.DateLiteral(date))
                                         : QStringLiteral("select max(Id) from carry");
-    TQueryRows q = db.Select(QStringLiteral("select Id, EndDate from carry where Id=(%1)").arg(last));
+    const auto& firstColumns = CarryFirstBillColumnsByTable();
+    QString columns = QStringLiteral("Id, EndDate");
+    for (const auto& [table, column] : firstColumns)
+        columns += QStringLiteral(", ") + column;
+    TQueryRows q = db.Select(QStringLiteral("select %1 from carry where Id=(%2)").arg(columns, last));
     int rows = 0;
     while (q.next()) {
         ++rows;
         p.CarryId = q.value(0).toInt();
         p.EndDate = VariantToDateTime(q.value(1)).date();
+        p.FirstBill.clear();
+        for (int i = 0; i < firstColumns.size(); ++i)
+            if (!q.value(2 + i).isNull())
+                p.FirstBill.insert(firstColumns[i].first, q.value(2 + i).toInt());
     }
     p.Found = rows == 1 && p.CarryId > 0;
     if (!p.Found)
@@ -288,8 +297,10 @@ enum class TDrive { House, Lines };
 // from the first bill dated after the point on: the goods index holds each item's lines by
 // bill key, so a save after a recent carry point reads the item's recent lines only, not its
 // whole history. Exact whatever order bills were keyed in: no bill dated after the point has
-// a smaller key than that first one.
-QStringList MovesBranches(int houseId, const QString& where, bool withCodes, TDrive drive, bool net, const QString& after = QString())
+// a smaller key than that first one. The point keeps that key for each bill table; for points
+// made without it, the key is looked up in the bills' date index (which reads every bill
+// dated after the point).
+QStringList MovesBranches(int houseId, const QString& where, bool withCodes, TDrive drive, bool net, const TCarryPoint* after = nullptr)
 {
     const QString code = withCodes ? QStringLiteral(", m.Code") : QString();
     const QString h = QString::number(houseId);
@@ -332,17 +343,23 @@ QStringList MovesBranches(int houseId, const QString& where, bool withCodes, TDr
         sql += QStringLiteral(" where m.%1=%2 and d.MastId=m.Id").arg(b.House, h);
         if (!b.Type.isEmpty())
             sql += QStringLiteral(" and m.TypeId=t.Id");
-        if (drive == TDrive::Lines && !after.isEmpty())
-            // min(+Id): SQLite would otherwise walk the keys from the oldest bill looking for the
-            // first one dated after the point, instead of reading the date index.
-            sql += QStringLiteral(" and d.MastId>=(select min(+Id) from %1 where BizDate>%2)").arg(b.Bills, after);
+        if (drive == TDrive::Lines && after && after->Found) {
+            const auto first = after->FirstBill.constFind(b.Bills);
+            if (first != after->FirstBill.constEnd())
+                sql += QStringLiteral(" and d.MastId>=%1").arg(*first);
+            else
+                // min(+Id): SQLite would otherwise walk the keys from the oldest bill looking for
+                // the first one dated after the point, instead of reading the date index.
+                sql += QStringLiteral(" and d.MastId>=(select min(+Id) from %1 where BizDate>%2)")
+                           .arg(b.Bills, Database().DateLiteral(after->EndDate));
+        }
         parts << sql + where + (net ? QStringLiteral(" group by d.WareId") : QString());
         first = false;
     }
     return parts;
 }
 
-QString MovesSql(int houseId, const QString& where, bool withCodes, TDrive drive, const QString& after = QString())
+QString MovesSql(int houseId, const QString& where, bool withCodes, TDrive drive, const TCarryPoint* after = nullptr)
 {
     // No row cap: every movement counts.
     return MovesBranches(houseId, where, withCodes, drive, false, after).join(QStringLiteral(" union all "));
@@ -412,8 +429,8 @@ void TCostCalc::Load(int houseId, const TCarryPoint& carry, const QDate& endDate
                            : QStringLiteral("select Qty, Price, WareId, HouseId from carrystock where HouseId=%1 and MastId=%2 order by LayerNo")
                                  .arg(houseId)
                                  .arg(carry.CarryId);
-    const QString after = narrowed && carry.Found ? db.DateLiteral(carry.EndDate) : QString();
-    m_inout.Load(carried, MovesSql(houseId, dateWhere + wareWhere, m_inout.WithBillCodes, narrowed ? TDrive::Lines : TDrive::House, after));
+    m_inout.Load(carried, MovesSql(houseId, dateWhere + wareWhere, m_inout.WithBillCodes, narrowed ? TDrive::Lines : TDrive::House,
+                                   narrowed && carry.Found ? &carry : nullptr));
     m_layers.clear();
     m_layersShown = false;
     m_finalQty = m_finalPrice = m_finalFund = 0;
@@ -435,8 +452,7 @@ QHash<int, double> TCostCalc::NetQuantities(int houseId, const QDate& endDate, c
     where += wareWhere;
     // One statement a branch: SQLite runs the five small grouped statements in half the time of
     // their union, and a save pays for this on every bill.
-    QStringList parts =
-        MovesBranches(houseId, where, false, TDrive::Lines, true, carry.Found ? db.DateLiteral(carry.EndDate) : QString());
+    QStringList parts = MovesBranches(houseId, where, false, TDrive::Lines, true, carry.Found ? &carry : nullptr);
     if (carry.Found)
         parts << CarriedSql(houseId, carry.CarryId, wareIds, QStringLiteral("WareId, sum(Qty)")) + QStringLiteral(" group by WareId");
     for (const QString& sql : parts) {

@@ -379,6 +379,24 @@ TEST_P(SchemaUpgradeTest, FourthVersionIndexesThePartnersBillsByDate)
         EXPECT_EQ(indexes(table).count(IndexName(table, wide)), 1) << table.toStdString();
 }
 
+// A database of version 5 with a carry point: the point keeps its date, and the columns for
+// the first bill keys after a point come empty (readers then look the keys up).
+TEST_P(SchemaUpgradeTest, FifthVersionCarryPointsGetEmptyFirstBillKeys)
+{
+    for (const QString& column : CarryFirstBillColumns())
+        Db().Execute(QStringLiteral("alter table carry drop column %1").arg(column));
+    Db().Execute(QStringLiteral("update dbversion set Version=5"));
+    Db().Execute(QStringLiteral("insert into carry(Id, EndDate) values (1, '2024-01-31')"));
+    ASSERT_FALSE(CheckSchema(Db()).isEmpty());
+
+    UpgradeSchema(Db());
+    EXPECT_EQ(DatabaseVersion(Db()), kSchemaVersion);
+    EXPECT_TRUE(CheckSchema(Db()).isEmpty()) << CheckSchema(Db()).join(u' ').toStdString();
+    EXPECT_EQ(VariantToDateTime(Db().Scalar(QStringLiteral("select EndDate from carry where Id=1"))).date(), QDate(2024, 1, 31));
+    for (const QString& column : CarryFirstBillColumns())
+        EXPECT_TRUE(Db().Scalar(QStringLiteral("select %1 from carry where Id=1").arg(column)).isNull()) << column.toStdString();
+}
+
 TEST(SchemaSteps, ChainFromTheFirstVersionToThisOne)
 {
     int expected = 1;

@@ -228,6 +228,36 @@ TEST_P(CarryTest, ReadsAfterTheCarryPointCountBillsEnteredOutOfDateOrder)
     EXPECT_EQ(before[15], 2);
     TStockCarrier().CarryForward(D(2024, 1, 31));
     EXPECT_EQ(figures(), before);
+    // A point made before the first keys were kept looks them up.
+    Db().Execute(QStringLiteral("update carry set FirstSaleId=null, FirstBuyId=null, FirstMoveId=null, FirstRegulateId=null"));
+    EXPECT_EQ(figures(), before);
+}
+
+// Sales dated after the carry date are deleted around the point, so that a bill saved after it
+// takes a key below every one the point saw dated after it: the quantities still count it, with
+// the keys the point keeps and with those looked up for a point made without them.
+TEST_P(CarryTest, ReadsAfterTheCarryPointCountBillsKeyedBelowTheFirstOneItSaw)
+{
+    QString message;
+    Buy(D(2024, 1, 5), 1, {{1, 10, 10}});
+    Sell(D(2024, 1, 20), 1, {{1, 1, 20}});
+    const RSale gone = Sell(D(2024, 2, 10), 1, {{1, 1, 20}});
+    const RSale seen = Sell(D(2024, 2, 11), 1, {{1, 1, 20}});
+    ASSERT_TRUE(TSaleBill::Delete(gone, message)) << message.toStdString();
+    TStockCarrier().CarryForward(D(2024, 1, 31));
+    ASSERT_TRUE(TSaleBill::Delete(seen, message)) << message.toStdString();
+    const RSale later = Sell(D(2024, 2, 15), 1, {{1, 2, 20}});
+    ASSERT_LT(later.Id, seen.Id);
+
+    auto quantities = [&] {
+        TCostCalc narrowed;
+        narrowed.LoadHouseMoves(1, D(2024, 3, 1), {1});
+        narrowed.CalcWare(1, 1, 0);
+        return QVector<double>{TCostCalc::NetQuantities(1, D(2024, 3, 1), {1}).value(1), narrowed.FinalQty(), Now(1, 1).Qty};
+    };
+    EXPECT_EQ(quantities(), (QVector<double>{7, 7, 7}));
+    Db().Execute(QStringLiteral("update carry set FirstSaleId=null, FirstBuyId=null, FirstMoveId=null, FirstRegulateId=null"));
+    EXPECT_EQ(quantities(), (QVector<double>{7, 7, 7}));
 }
 
 INSTANTIATE_DB_TEST(CarryTest);
