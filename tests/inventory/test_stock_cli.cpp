@@ -3,6 +3,8 @@
 #include "CliRun.h"
 #include "DbTest.h"
 
+#include "core/KeyValue.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -101,6 +103,41 @@ TEST(StockCli, CarryKeepsTheStockListAndLayers)
     // Wrong use.
     EXPECT_EQ(Cli(QStringList{QStringLiteral("stock")} + db).Code, 1);
     EXPECT_EQ(Cli(QStringList{QStringLiteral("carry"), QStringLiteral("--date"), QStringLiteral("2022-13-01")} + db).Code, 1);
+}
+
+// The same demo generated twice, once carried forward at every month end: sales saved in the
+// month after the last carry point, with negative stock refused, are refused and saved alike,
+// and the stock lists stay the same.
+TEST(StockCli, MonthlyCarriedDemoSavesAndListsAsTheOneNeverCarried)
+{
+    QTemporaryDir dir;
+    const QStringList plain{QStringLiteral("--db"), dir.filePath(QStringLiteral("plain.db"))};
+    const QStringList monthly{QStringLiteral("--db"), dir.filePath(QStringLiteral("monthly.db"))};
+    const QStringList demo{QStringLiteral("demo"), QStringLiteral("--lines"), QStringLiteral("2000"), QStringLiteral("--seed"), QStringLiteral("4")};
+    ASSERT_EQ(Cli(demo + plain).Code, 0);
+    const Result carried = Cli(demo + QStringList{QStringLiteral("--carry-monthly")} + monthly);
+    ASSERT_EQ(carried.Code, 0) << carried.Err.toStdString();
+    EXPECT_TRUE(carried.Out.contains(QStringLiteral("已按月结转 35 次"))) << carried.Out.toStdString();
+
+    for (const QStringList& target : {plain, monthly}) {
+        TDatabase db;
+        db.Open(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(target[1]));
+        TDatabaseScope scope(&db);
+        SetValue(Keys::MinusStockMode, 2);
+    }
+    const QStringList simulate{QStringLiteral("simulate"), QStringLiteral("--kind"), QStringLiteral("sale"), QStringLiteral("--count"),
+                               QStringLiteral("60"), QStringLiteral("--seed"), QStringLiteral("9"), QStringLiteral("--from"),
+                               QStringLiteral("2023-12-01"), QStringLiteral("--to"), QStringLiteral("2023-12-31"), QStringLiteral("--goods"),
+                               QStringLiteral("1-300")};
+    const Result first = Cli(simulate + plain);
+    ASSERT_EQ(first.Code, 0) << first.Err.toStdString();
+    // Some saved, some refused: the check decides both ways.
+    EXPECT_TRUE(first.Out.contains(QStringLiteral("failed=0"))) << first.Out.toStdString();
+    EXPECT_FALSE(first.Out.contains(QStringLiteral("saved=0 "))) << first.Out.toStdString();
+    EXPECT_FALSE(first.Out.contains(QStringLiteral("refused=0 "))) << first.Out.toStdString();
+    EXPECT_EQ(Cli(simulate + monthly).Out, first.Out);
+    for (int house = 1; house <= 5; ++house)
+        EXPECT_EQ(Stock(monthly, house), Stock(plain, house)) << house;
 }
 
 TEST(StockCli, LedgerSummariesAndWarnings)
