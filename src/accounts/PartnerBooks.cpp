@@ -226,26 +226,26 @@ namespace {
 // parts 6 and 7 and are looked up here: a few rows instead of two look-ups per bill.
 // Parameters: partner P, period B..E, the day before the period D (one name per use). The
 // settlements come first: the server types each column by the first parts that fill it.
-// Columns: 0 date, 1 brief or name, 2 amount, 3 second amount, 4 cash taken or discount, 5 id,
-// 6 bill time, 7 code, 8 note, 9 trade type or sign, 10 part, 11 warehouse.
+// Columns: 0 date, 1 brief or name, 2 amount, 3 cash taken, discount or second sum, 4 id,
+// 5 bill time, 6 code, 7 note, 8 trade type or sign, 9 part, 10 warehouse.
 const QString& StatementSql(const TPartnerSide& side)
 {
     static const QString text = QStringLiteral(
-        "select BizDate, null, -Sign*({MoneyFund}+OtherFund+Prefund), -Sign*DisFund, DisFund, Id, BillTime, Code, [Note], null, 2, null "
+        "select BizDate, null, -Sign*({MoneyFund}+OtherFund+Prefund), DisFund, Id, BillTime, Code, [Note], Sign, 2, null "
         "from {Money} where ClientId=:P2 and BizDate>=:B2 and BizDate<=:E2 "
-        "union all select BizDate, null, ShldFund, null, RecpFund, Id, BillTime, Code, [Note], TypeId, 0, HouseId "
+        "union all select BizDate, null, ShldFund, RecpFund, Id, BillTime, Code, [Note], TypeId, 0, HouseId "
         "from {Trade} where ClientId=:P0 and BizDate>=:B0 and BizDate<=:E0 "
-        "union all select m.BizDate, '{ShouldBrief}' || coalesce(i.Name, ''), m.Sign*m.Fund, null, null, m.Id, m.BillTime, m.Code, "
-        "m.[Note], null, 1, null from ({Should} m left join {ShouldItem} i on m.ItemId=i.Id) "
+        "union all select m.BizDate, '{ShouldBrief}' || coalesce(i.Name, ''), m.Sign*m.Fund, null, m.Id, m.BillTime, m.Code, m.[Note], "
+        "null, 1, null from ({Should} m left join {ShouldItem} i on m.ItemId=i.Id) "
         "where m.ClientId=:P1 and m.BizDate>=:B1 and m.BizDate<=:E1 "
-        "union all select null, null, sum(t.Sign*m.ShldFund), sum(case when m.RecpFund>0 then -1*t.Sign*m.RecpFund end), null, null, null, "
+        "union all select null, null, sum(t.Sign*m.ShldFund), sum(case when m.RecpFund>0 then -1*t.Sign*m.RecpFund end), null, null, "
         "null, null, null, 3, null from {Trade} m, {TradeType} t where m.TypeId=t.Id and m.ClientId=:P3 and m.BizDate<=:D3 "
-        "union all select null, null, sum(Sign*Fund), null, null, null, null, null, null, null, 4, null from {Should} "
+        "union all select null, null, sum(Sign*Fund), null, null, null, null, null, null, 4, null from {Should} "
         "where ClientId=:P4 and BizDate<=:D4 "
-        "union all select null, null, sum(-1*Sign*({MoneyFund}+OtherFund+DisFund)), sum(Sign*Prefund), null, null, null, null, null, null, 5, "
+        "union all select null, null, sum(-1*Sign*({MoneyFund}+OtherFund+DisFund)), sum(Sign*Prefund), null, null, null, null, null, 5, "
         "null from {Money} where ClientId=:P5 and BizDate<=:D5 "
-        "union all select null, Name, null, null, null, Id, null, null, null, Sign, 6, null from {TradeType} "
-        "union all select null, Name, null, null, null, Id, null, null, null, null, 7, null from warehouse");
+        "union all select null, Name, null, null, Id, null, null, null, Sign, 6, null from {TradeType} "
+        "union all select null, Name, null, null, Id, null, null, null, null, 7, null from warehouse");
     static const QString client = PartnerSide::Client.Sql(text);
     static const QString supplier = PartnerSide::Supplier.Sql(text);
     return side.IsClient ? client : supplier;
@@ -258,16 +258,17 @@ void TPartnerBook::Build(int partnerId, const QDate& begin, const QDate& end)
     timer.start();
     const QDate before = begin.addDays(-1);
     // The values in the order the text uses them.
+    static const QString names[] = {QStringLiteral("P2"), QStringLiteral("B2"), QStringLiteral("E2"), QStringLiteral("P0"),
+                                    QStringLiteral("B0"), QStringLiteral("E0"), QStringLiteral("P1"), QStringLiteral("B1"),
+                                    QStringLiteral("E1"), QStringLiteral("P3"), QStringLiteral("D3"), QStringLiteral("P4"),
+                                    QStringLiteral("D4"), QStringLiteral("P5"), QStringLiteral("D5")};
+    const QVariant partner(partnerId), from = DateParam(begin), to = DateParam(end), last = DateParam(before);
     TDBParameters params;
-    for (int i : {2, 0, 1}) {
-        const QString n = QString::number(i);
-        params << TDBParameter{QStringLiteral("P") + n, partnerId} << TDBParameter{QStringLiteral("B") + n, DateParam(begin)}
-               << TDBParameter{QStringLiteral("E") + n, DateParam(end)};
-    }
-    for (int i = 3; i < 6; ++i) {
-        const QString n = QString::number(i);
-        params << TDBParameter{QStringLiteral("P") + n, partnerId} << TDBParameter{QStringLiteral("D") + n, DateParam(before)};
-    }
+    params.reserve(int(std::size(names)));
+    for (int i = 0; i < 9; i += 3)
+        params << TDBParameter{names[i], partner} << TDBParameter{names[i + 1], from} << TDBParameter{names[i + 2], to};
+    for (int i = 9; i < 15; i += 2)
+        params << TDBParameter{names[i], partner} << TDBParameter{names[i + 1], last};
     // Before the period: sales, their cash, other bills, settlements (dues) and advances, added
     // up in the balance calculator's order.
     double opening[5] = {0, 0, 0, 0, 0};
@@ -289,7 +290,7 @@ void TPartnerBook::Build(int partnerId, const QDate& begin, const QDate& end)
     if (!m_select)
         m_select = std::make_unique<TPreparedSelect>(StatementSql(m_side));
     m_select->Each(params, [&](const QSqlQuery& q) {
-        const int part = q.value(10).toInt();
+        const int part = q.value(9).toInt();
         switch (part) {
         case 3:
         case 5:
@@ -300,37 +301,39 @@ void TPartnerBook::Build(int partnerId, const QDate& begin, const QDate& end)
             opening[2] = q.value(2).toDouble();
             return;
         case 6:
-            types.insert(q.value(5).toInt(), {q.value(1).toString(), q.value(9)});
+            types.insert(q.value(4).toInt(), {q.value(1).toString(), q.value(8)});
             return;
         case 7:
-            houses.insert(q.value(5).toInt(), TextOrNull(q.value(1)));
+            houses.insert(q.value(4).toInt(), TextOrNull(q.value(1)));
             return;
         default:
             break;
         }
         TLine& l = lines.emplace_back();
         l.Date = DateOnly(q.value(0));
-        l.HasTime = TimeKey(q.value(6), l.Time);
-        l.Id = q.value(5).toInt();
-        l.Code = TextOrNull(q.value(7));
-        l.Note = TextOrNull(q.value(8));
+        l.Amount = q.value(2).toDouble();
+        l.Id = q.value(4).toInt();
+        l.HasTime = TimeKey(q.value(5), l.Time);
+        l.Code = TextOrNull(q.value(6));
+        l.Note = TextOrNull(q.value(7));
         if (part == 0) {
             l.Kind = m_side.TradeKind;
-            trades.push_back({lines.size() - 1, q.value(2).toDouble(), q.value(4).toDouble(), q.value(9), q.value(11)});
+            trades.push_back({lines.size() - 1, l.Amount, q.value(3).toDouble(), q.value(8), q.value(10)});
         } else if (part == 1) {
             l.Kind = m_side.ShouldKind;
             l.Brief = q.value(1).toString();
-            l.Amount = q.value(2).toDouble();
         } else {
             l.Kind = m_side.MoneyKind;
             l.Brief = m_side.MoneyBrief;
-            l.Amount = q.value(2).toDouble();
             l.Order = 1;
-            if (q.value(4).toDouble() > 0) {
-                TLine discount = l;
-                discount.Brief = QStringLiteral("折扣 ");
-                discount.Amount = q.value(3).toDouble();
-                lines.push_back(std::move(discount));
+            const double discount = q.value(3).toDouble();
+            if (discount > 0) {
+                // The discount with the settlement's direction (none without one).
+                const QVariant sign = q.value(8);
+                TLine d = l;
+                d.Brief = QStringLiteral("折扣 ");
+                d.Amount = sign.isNull() ? 0 : -sign.toInt() * discount;
+                lines.push_back(std::move(d));
             }
         }
     });
