@@ -216,6 +216,9 @@ bool TimeKey(const QVariant& v, qint64& key)
 }
 
 QVariant TextOrNull(const QVariant& v) { return v.isNull() ? QVariant() : QVariant(v.toString()); }
+
+// An integer column: the file returns 64-bit numbers, read without the general conversion.
+int Int(const QVariant& v) { return int(v.toLongLong()); }
 } // namespace
 
 namespace {
@@ -290,7 +293,7 @@ void TPartnerBook::Build(int partnerId, const QDate& begin, const QDate& end)
     if (!m_select)
         m_select = std::make_unique<TPreparedSelect>(StatementSql(m_side));
     m_select->Each(params, [&](const QSqlQuery& q) {
-        const int part = q.value(9).toInt();
+        const int part = Int(q.value(9));
         switch (part) {
         case 3:
         case 5:
@@ -301,10 +304,10 @@ void TPartnerBook::Build(int partnerId, const QDate& begin, const QDate& end)
             opening[2] = q.value(2).toDouble();
             return;
         case 6:
-            types.insert(q.value(4).toInt(), {q.value(1).toString(), q.value(8)});
+            types.insert(Int(q.value(4)), {q.value(1).toString(), q.value(8)});
             return;
         case 7:
-            houses.insert(q.value(4).toInt(), TextOrNull(q.value(1)));
+            houses.insert(Int(q.value(4)), TextOrNull(q.value(1)));
             return;
         default:
             break;
@@ -312,7 +315,7 @@ void TPartnerBook::Build(int partnerId, const QDate& begin, const QDate& end)
         TLine& l = lines.emplace_back();
         l.Date = DateOnly(q.value(0));
         l.Amount = q.value(2).toDouble();
-        l.Id = q.value(4).toInt();
+        l.Id = Int(q.value(4));
         l.HasTime = TimeKey(q.value(5), l.Time);
         l.Code = TextOrNull(q.value(6));
         l.Note = TextOrNull(q.value(7));
@@ -332,7 +335,7 @@ void TPartnerBook::Build(int partnerId, const QDate& begin, const QDate& end)
                 const QVariant sign = q.value(8);
                 TLine d = l;
                 d.Brief = QStringLiteral("折扣 ");
-                d.Amount = sign.isNull() ? 0 : -sign.toInt() * discount;
+                d.Amount = sign.isNull() ? 0 : -Int(sign) * discount;
                 lines.push_back(std::move(d));
             }
         }
@@ -340,15 +343,15 @@ void TPartnerBook::Build(int partnerId, const QDate& begin, const QDate& end)
     // A bill whose type or warehouse is missing shows no name there and, without a sign, 0.
     const QString cashBrief = QStringLiteral("现结");
     for (const TTrade& t : trades) {
-        const auto type = t.Type.isNull() ? types.constEnd() : types.constFind(t.Type.toInt());
+        const auto type = t.Type.isNull() ? types.constEnd() : types.constFind(Int(t.Type));
         const bool signed_ = type != types.constEnd() && !type->Sign.isNull();
-        const int sign = signed_ ? type->Sign.toInt() : 0;
+        const int sign = signed_ ? Int(type->Sign) : 0;
         TLine& l = lines[t.Line];
         if (type != types.constEnd())
             l.Brief = type->Name;
         l.Amount = signed_ ? sign * t.Fund : 0;
         if (!t.House.isNull())
-            l.House = houses.value(t.House.toInt());
+            l.House = houses.value(Int(t.House));
         if (t.Cash > 0) {
             TLine cash = l;
             cash.Brief += cashBrief;
