@@ -284,8 +284,9 @@ void TPartnerBook::Build(int partnerId, const QDate& begin, const QDate& end)
         QVariant Type, House;
     };
     std::vector<TTrade> trades;
+    trades.reserve(128);
     struct TType {
-        QString Name;
+        QString Name, Cash; // the type's name and its cash line's brief
         QVariant Sign;
     };
     QHash<int, TType> types;
@@ -303,9 +304,11 @@ void TPartnerBook::Build(int partnerId, const QDate& begin, const QDate& end)
         case 4:
             opening[2] = q.value(2).toDouble();
             return;
-        case 6:
-            types.insert(Int(q.value(4)), {q.value(1).toString(), q.value(8)});
+        case 6: {
+            const QString name = q.value(1).toString();
+            types.insert(Int(q.value(4)), {name, name + QStringLiteral("现结"), q.value(8)});
             return;
+        }
         case 7:
             houses.insert(Int(q.value(4)), TextOrNull(q.value(1)));
             return;
@@ -354,7 +357,7 @@ void TPartnerBook::Build(int partnerId, const QDate& begin, const QDate& end)
             l.House = houses.value(Int(t.House));
         if (t.Cash > 0) {
             TLine cash = l;
-            cash.Brief += cashBrief;
+            cash.Brief = type != types.constEnd() ? type->Cash : cashBrief;
             cash.Amount = signed_ ? -1 * sign * t.Cash : 0;
             cash.Order = 1;
             lines.push_back(std::move(cash));
