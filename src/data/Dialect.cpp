@@ -175,6 +175,14 @@ QStringList TSqlDialect::FillFactorSql(const QString& table, int percent) const
             QStringLiteral("CLUSTER %1 USING %2").arg(IdentifierQuote(table), IdentifierQuote(table.toLower() + QStringLiteral("_pkey")))};
 }
 
+QString TSqlDialect::AnalyzeSql(const QString& table) const
+{
+    // SQLite plans without statistics unless asked to keep them, which this program never does.
+    if (m_engine != TDbEngine::PostgreSQL)
+        return {};
+    return QStringLiteral("ANALYZE %1").arg(IdentifierQuote(table));
+}
+
 QString TSqlDialect::IntegrityCheckSql(bool quick) const
 {
     if (m_engine == TDbEngine::SQLite)

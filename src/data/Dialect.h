@@ -50,6 +50,9 @@ public:
     QString FillFactorClause(int percent) const;
     // Statements that give an existing table that free space, its present rows included.
     QStringList FillFactorSql(const QString& table, int percent) const;
+    // The statement that refreshes the planner's statistics of a table after a large batch of
+    // rows, whose values the last statistics do not know (empty where the engine keeps none).
+    QString AnalyzeSql(const QString& table) const;
     // A select whose rows describe damage ("ok" alone meaning none): SQLite's page and index
     // checks (quick leaves out the index-against-table comparison); on PostgreSQL, whose
     // storage checks itself, the catalog's indexes left invalid by a failed build.

@@ -162,6 +162,17 @@ void TStockCarrier::CarryForward(const QDate& endDate)
     layers.Flush();
     InoutSet().Clear();
     tr.Commit();
+    // The server's statistics do not know the new point yet: it would take the point's layers
+    // of a warehouse as a handful and read all of them to find a few goods items' (every save's
+    // shortage check), until its own analysis came round, some carry points later.
+    // The carry itself is done by now: a refusal here costs speed only, not the carry.
+    const QString analyze = db.Dialect().AnalyzeSql(QStringLiteral("carrystock"));
+    if (!analyze.isEmpty()) {
+        try {
+            db.Execute(analyze);
+        } catch (const EqdError&) {
+        }
+    }
 }
 
 void TStockCarrier::UndoCarry(const QDate& fromDate)

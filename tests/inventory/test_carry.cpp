@@ -233,6 +233,22 @@ TEST_P(CarryTest, ReadsAfterTheCarryPointCountBillsEnteredOutOfDateOrder)
     EXPECT_EQ(figures(), before);
 }
 
+// On the server, the planner learns of a new point's layers at once: without statistics it
+// took a warehouse's layers of the point for a handful and read all of them in every save's
+// shortage check, until its own analysis came round some carry points later.
+TEST_P(CarryTest, TheServerKnowsTheCarriedLayersRightAfterTheCarry)
+{
+    if (!IsPg())
+        GTEST_SKIP() << "SQLite plans without statistics";
+    auto known = [&] {
+        return Db().Scalar(QStringLiteral("select count(*) from pg_stats where tablename='carrystock' and attname='mastid'")).toInt();
+    };
+    Buy(D(2024, 1, 5), 1, {{1, 10, 10}, {2, 5, 10}});
+    ASSERT_EQ(known(), 0);
+    TStockCarrier().CarryForward(D(2024, 1, 31));
+    EXPECT_EQ(known(), 1);
+}
+
 // Sales dated after the carry date are deleted around the point, so that a bill saved after it
 // takes a key below every one the point saw dated after it: the quantities still count it, with
 // the keys the point keeps and with those looked up for a point made without them.
