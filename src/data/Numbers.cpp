@@ -1,6 +1,9 @@
 #include "Numbers.h"
 
 #include <QLocale>
+
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -57,10 +60,88 @@ bool AllZero(const QString& a, const QString& b)
 }
 } // namespace
 
+namespace {
+// RoundByFormat on the stack: the same 15 significant digits and the same carry as
+// DecimalRound, without building text. False where the digits come in exponent form (below
+// 1e-4 or from 1e15 on), which the text route handles.
+bool FastRoundByFormat(double value, int decimals, double& result)
+{
+    if (decimals < 0 || decimals > 20)
+        return false;
+    // An exact tie at the 16th significant digit is rounded to even here and away from zero by
+    // the text route: such values (and those too close to tell) take the text route.
+    char wide[40];
+    const auto exact = std::to_chars(wide, wide + sizeof wide, std::fabs(value), std::chars_format::general, 17);
+    if (exact.ec != std::errc())
+        return false;
+    int significant = 0;
+    char sixteenth = 0, seventeenth = '0';
+    for (const char* p = wide; p < exact.ptr && *p != 'e'; ++p) {
+        if (*p == '.' || (*p == '0' && significant == 0))
+            continue;
+        ++significant;
+        if (significant == 16)
+            sixteenth = *p;
+        else if (significant == 17)
+            seventeenth = *p;
+    }
+    if (sixteenth == '5' && seventeenth == '0')
+        return false;
+    char g[32];
+    const auto printed = std::to_chars(g, g + sizeof g, std::fabs(value), std::chars_format::general, 15);
+    if (printed.ec != std::errc() || std::find(g, printed.ptr, 'e') != printed.ptr)
+        return false;
+    const char* const end = printed.ptr;
+    const char* const dot = std::find(static_cast<const char*>(g), end, '.');
+    const char* const frac = dot == end ? end : dot + 1;
+    const int intLen = int(dot - g);
+    const int fracLen = int(end - frac);
+    char digits[64];
+    std::copy(static_cast<const char*>(g), dot, digits + 1); // digits[0] is room for a carry out of the integer part
+    int n = 1 + intLen;
+    bool up = false;
+    if (fracLen <= decimals) {
+        n = int(std::copy(frac, end, digits + n) - digits);
+        n = int(std::fill_n(digits + n, decimals - fracLen, '0') - digits);
+    } else {
+        n = int(std::copy(frac, frac + decimals, digits + n) - digits);
+        up = frac[decimals] >= '5';
+    }
+    int first = 1;
+    if (up) {
+        int i = n - 1;
+        while (i >= 1 && digits[i] == '9')
+            digits[i--] = '0';
+        if (i >= 1) {
+            ++digits[i];
+        } else {
+            digits[0] = '1';
+            first = 0;
+        }
+    }
+    char text[72];
+    const int whole = n - decimals - first;
+    char* t = std::copy(digits + first, digits + first + whole, text);
+    if (decimals > 0) {
+        *t++ = '.';
+        t = std::copy(digits + n - decimals, digits + n, t);
+    }
+    double r = 0;
+    if (std::from_chars(text, t, r).ec != std::errc())
+        return false;
+    result = value < 0 && r != 0 ? -r : r;
+    return true;
+}
+} // namespace
+
 double RoundByFormat(double value, int decimals)
 {
     if (!std::isfinite(value))
         return value;
+    // Summaries round every figure of every row: the text route costs microseconds a value.
+    double fast = 0;
+    if (FastRoundByFormat(value, decimals, fast))
+        return fast;
     QString ip, fp;
     DecimalRound(value, decimals, ip, fp);
     const double r = QString(ip + u'.' + fp).toDouble();

@@ -44,6 +44,17 @@ TEST(RoundByFormat, HalvesGoAwayFromZeroOnTheDecimalValue)
         {12.3, 4, 12.3},    // fewer digits than asked for
         {7, 2, 7},
         {0, 2, 0},
+        // Exact binary ties at the 16th significant digit: the 15 digits read go away from zero.
+        {72260819595643.25, 2, 72260819595643.3},
+        {625082137998348.5, 0, 625082137998349},
+        {-625082137998348.5, 5, -625082137998349},
+        {0.1000213623046875, 15, 0.100021362304688},
+        // Around the switch to exponent form of the 15 digits.
+        {0.000149999, 4, 0.0001},
+        {0.00015, 4, 0.0002},
+        {0.00004999, 4, 0},
+        {999999999999999.4, 0, 999999999999999},
+        {999999999999999.6, 0, 1e15},
     };
     for (const RoundCase& c : cases)
         EXPECT_EQ(RoundByFormat(c.value, c.decimals), c.expected) << c;
