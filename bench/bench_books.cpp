@@ -1,7 +1,7 @@
-// The receivable books on the demo database: the summary of all clients over the whole
-// history against one plain aggregate statement summing the same bill amounts per client, and
-// the statement of the busiest client over the whole history against a plain scan of that
-// client's bills.
+// The receivable books on the demo database: the summary of all clients (and of all
+// suppliers) over the whole history against one plain aggregate statement summing the same
+// bill amounts per partner, and the statement of the busiest client over the whole history
+// against a plain scan of that client's bills.
 #include "BenchDemo.h"
 
 #include "accounts/PartnerBooks.h"
@@ -59,13 +59,13 @@ int BusiestClient()
     return client;
 }
 
-void BM_PlainClientSums(benchmark::State& state)
+// Every amount the summary adds up, per partner, in one statement.
+void PlainSums(benchmark::State& state, const TPartnerSide& side)
 {
     Demo();
-    // Every amount the summary adds up, per client, in one statement.
-    const QString sql = QStringLiteral(
-        "select ClientId, sum(f) from (select ClientId, ShldFund-RecpFund as f from sale union all select ClientId, Fund from fn_shouldin "
-        "union all select ClientId, RecFund+OtherFund+Prefund+DisFund from receipt) x group by ClientId");
+    const QString sql = side.Sql(QStringLiteral(
+        "select ClientId, sum(f) from (select ClientId, ShldFund-RecpFund as f from {Trade} union all select ClientId, Fund from {Should} "
+        "union all select ClientId, {MoneyFund}+OtherFund+Prefund+DisFund from {Money}) x group by ClientId"));
     size_t rows = 0;
     for (auto _ : state) {
         std::vector<std::pair<int, double>> out;
@@ -75,20 +75,25 @@ void BM_PlainClientSums(benchmark::State& state)
         rows = out.size();
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["clients"] = double(rows);
+    state.counters["partners"] = double(rows);
 }
 
-void BM_FundSummary(benchmark::State& state)
+void FundSummary(benchmark::State& state, const TPartnerSide& side)
 {
     Demo();
     int rows = 0;
     for (auto _ : state) {
-        TShldinFundSet s;
+        TPartnerFundSet s(side);
         s.Build(QString(), QString(), QString(), First(), Last());
         rows = s.DataSet()->RecordCount();
     }
-    state.counters["clients"] = rows;
+    state.counters["partners"] = rows;
 }
+
+void BM_PlainClientSums(benchmark::State& state) { PlainSums(state, PartnerSide::Client); }
+void BM_FundSummary(benchmark::State& state) { FundSummary(state, PartnerSide::Client); }
+void BM_PlainSupplierSums(benchmark::State& state) { PlainSums(state, PartnerSide::Supplier); }
+void BM_FundSummarySuppliers(benchmark::State& state) { FundSummary(state, PartnerSide::Supplier); }
 
 struct PlainRow {
     QString BizDate, BillTime, Code, Note;
@@ -134,9 +139,12 @@ void BM_Statement(benchmark::State& state)
 } // namespace
 
 // Repetitions as asked on the command line (--benchmark_repetitions=5); compare the medians
-// of the pairs: BM_FundSummary / BM_PlainClientSums, BM_Statement / BM_ScanClientBills.
+// of the pairs: BM_FundSummary / BM_PlainClientSums, BM_FundSummarySuppliers /
+// BM_PlainSupplierSums, BM_Statement / BM_ScanClientBills.
 BENCHMARK(BM_PlainClientSums)->Unit(benchmark::kMillisecond)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_FundSummary)->Unit(benchmark::kMillisecond)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_PlainSupplierSums)->Unit(benchmark::kMillisecond)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_FundSummarySuppliers)->Unit(benchmark::kMillisecond)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_ScanClientBills)->Unit(benchmark::kMillisecond)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_Statement)->Unit(benchmark::kMillisecond)->DisplayAggregatesOnly(true);
 

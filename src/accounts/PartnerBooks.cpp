@@ -560,19 +560,18 @@ struct TFundSums {
     double Trade = 0, Returns = 0, Settled = 0, Other = 0, Discount = 0, Advance = 0;
 };
 
-// Each bill table is read once, grouped by partner, by the part of time a bill falls in
-// (0 up to the end and before the period, 1 in the period, 2 after the end but before the
-// period, when the period ends before it begins) and by type or direction; the signs are
-// applied here.
+// Each bill table is read once, in sums per partner, part of time and type or direction, the
+// way the engine sums fastest (Dialect().PartialSums: rows may come as several partial sums
+// of one group, so everything is added up here). Parts of time: 0 up to the end and before
+// the period, 1 in the period, 2 after the end but before the period (when the period ends
+// before it begins), 3 later than both or undated, left out. The signs are applied here.
 QHash<int, TFundSums> FundSums(const TPartnerSide& side, const QDate& begin, const QDate& end)
 {
     TDatabase& db = Database();
-    auto sql = [&](const QString& text) {
-        return side.Sql(text)
-            .replace(QStringLiteral("%PART"), QStringLiteral("case when BizDate>=%B1 then 1 when BizDate<=%B2 then 0 else 2 end"))
-            .replace(QStringLiteral("%B1"), db.DateLiteral(begin))
-            .replace(QStringLiteral("%B2"), db.DateLiteral(end))
-            .replace(QStringLiteral("%L"), db.DateLiteral(std::max(end, begin.addDays(-1))));
+    const QString part = QStringLiteral("case when BizDate<=%1 then case when BizDate>=%2 then 1 when BizDate<=%3 then 0 else 2 end else 3 end")
+                             .arg(db.DateLiteral(std::max(end, begin.addDays(-1))), db.DateLiteral(begin), db.DateLiteral(end));
+    auto sql = [&](const QString& key, const QStringList& sums, const QString& from) {
+        return side.Sql(db.Dialect().PartialSums({QStringLiteral("ClientId"), key, part}, sums, from));
     };
     QHash<int, int> signs;
     {
@@ -582,12 +581,14 @@ QHash<int, TFundSums> FundSums(const TPartnerSide& side, const QDate& begin, con
     }
     QHash<int, TFundSums> out;
     {
-        TQueryRows q = db.Select(sql(QStringLiteral("select ClientId, TypeId, %PART, sum(ShldFund), sum(case when RecpFund>0 then RecpFund end) "
-                                                    "from {Trade} where BizDate<=%L group by 1, 2, 3")));
+        TQueryRows q = db.Select(sql(QStringLiteral("TypeId"), {QStringLiteral("ShldFund"), QStringLiteral("case when RecpFund>0 then RecpFund end")},
+                                     QStringLiteral("{Trade}")));
         while (q.next()) {
+            const int part = q.value(2).toInt();
+            if (part == 3)
+                continue;
             TFundSums& f = out[q.value(0).toInt()];
             const int type = q.value(1).toInt();
-            const int part = q.value(2).toInt();
             const double fund = q.value(3).toDouble();
             if (part == 1 && type == 1)
                 f.Trade += fund;
@@ -596,22 +597,23 @@ QHash<int, TFundSums> FundSums(const TPartnerSide& side, const QDate& begin, con
             const auto sign = signs.constFind(type);
             if (sign == signs.constEnd())
                 continue;
-            const double due = *sign * fund - *sign * q.value(4).toDouble();
+            const double cash = q.value(4).toDouble();
+            const double due = *sign * fund - *sign * cash;
             if (part != 1)
                 f.DueBefore += due;
             if (part != 2)
                 f.DueEnd += due;
             if (part == 1)
-                f.Settled += *sign * q.value(4).toDouble();
+                f.Settled += *sign * cash;
         }
     }
     {
-        TQueryRows q = db.Select(sql(QStringLiteral("select ClientId, Sign, %PART, sum(Fund) from {Should} where BizDate<=%L group by 1, 2, 3")));
+        TQueryRows q = db.Select(sql(QStringLiteral("Sign"), {QStringLiteral("Fund")}, QStringLiteral("{Should}")));
         while (q.next()) {
-            if (q.isNull(1))
+            const int part = q.value(2).toInt();
+            if (part == 3 || q.isNull(1))
                 continue;
             TFundSums& f = out[q.value(0).toInt()];
-            const int part = q.value(2).toInt();
             const double v = q.value(1).toInt() * q.value(3).toDouble();
             if (part != 1)
                 f.DueBefore += v;
@@ -622,14 +624,16 @@ QHash<int, TFundSums> FundSums(const TPartnerSide& side, const QDate& begin, con
         }
     }
     {
-        TQueryRows q = db.Select(sql(QStringLiteral("select ClientId, Sign, %PART, sum({MoneyFund}+OtherFund+DisFund), sum(Prefund), "
-                                                    "sum({MoneyFund}+OtherFund), sum(DisFund) from {Money} where BizDate<=%L group by 1, 2, 3")));
+        TQueryRows q = db.Select(sql(QStringLiteral("Sign"),
+                                     {QStringLiteral("{MoneyFund}+OtherFund+DisFund"), QStringLiteral("Prefund"), QStringLiteral("{MoneyFund}+OtherFund"),
+                                      QStringLiteral("DisFund")},
+                                     QStringLiteral("{Money}")));
         while (q.next()) {
-            if (q.isNull(1))
+            const int part = q.value(2).toInt();
+            if (part == 3 || q.isNull(1))
                 continue;
             TFundSums& f = out[q.value(0).toInt()];
             const int sign = q.value(1).toInt();
-            const int part = q.value(2).toInt();
             const double due = -sign * q.value(3).toDouble();
             const double advance = sign * q.value(4).toDouble();
             if (part != 1) {

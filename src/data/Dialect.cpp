@@ -74,6 +74,20 @@ QString TSqlDialect::DateLiteral(const QDate& date) const { return u'\'' + DateT
 
 QString TSqlDialect::DateTimeLiteral(const QDateTime& dt) const { return u'\'' + DateTimeToText(dt) + u'\''; }
 
+QString TSqlDialect::PartialSums(const QStringList& keys, const QStringList& sums, const QString& from) const
+{
+    QStringList columns = keys;
+    QStringList groups;
+    for (int i = 0; i < keys.size(); ++i)
+        groups << QString::number(i + 1);
+    for (const QString& s : sums)
+        columns << (m_engine == TDbEngine::SQLite ? s : QStringLiteral("sum(%1)").arg(s));
+    QString sql = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") + from;
+    if (m_engine != TDbEngine::SQLite && !keys.isEmpty())
+        sql += QStringLiteral(" group by ") + groups.join(QStringLiteral(", "));
+    return sql;
+}
+
 QString TSqlDialect::ServerNowSql() const
 {
     if (m_engine == TDbEngine::SQLite)

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QPair>
 #include <QVector>
@@ -36,6 +37,12 @@ public:
     // Statement that takes the named gate shared (many holders) or exclusive (one holder, no
     // shared ones) until the transaction ends; empty where the single writer serialises.
     QString GateSql(const QString& name, bool exclusive) const;
+    // A select of the sums of `sums` per group of `keys` over `from` (a table, or a FROM
+    // clause with its conditions), for a caller that adds its rows up further in memory: it
+    // may hand over several rows of one group. The server groups (it hashes); on the file,
+    // whose GROUP BY sorts every row or walks an index into the table, the bare rows come in
+    // one sequential pass, which costs less than the sorting.
+    QString PartialSums(const QStringList& keys, const QStringList& sums, const QString& from) const;
     // A parameter value as the engine stores it (SQLite keeps dates as text).
     QVariant ToDb(const QVariant& v) const;
     // Engine-specific set-up of a new connection (functions, pragmas).

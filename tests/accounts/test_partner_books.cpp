@@ -293,6 +293,9 @@ TEST_P(BooksTest, PeriodFiguresAndSummaries)
         Settle(c, 1, D(2024, 3, 6), 1, 300, 10, 100, 50);
         Other(c, 1, D(2024, 3, 7), 1, 80);
         Trade(c, 1, D(2024, 4, 1), 1, 7, 0); // after
+        // A bill without a date counts nowhere, as in the balance.
+        const int undated = Trade(c, 1, D(2024, 3, 2), 1, 5000, 0);
+        Db().Execute(QStringLiteral("update %1 set BizDate=null where Id=%2").arg(c.Side->Trade).arg(undated));
 
         TPartnerPeriodCalc period(*c.Side);
         period.Prepare(D(2024, 3, 1), D(2024, 3, 31));
