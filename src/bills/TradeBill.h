@@ -34,12 +34,12 @@ public:
                            "Billman=:Billman and CheckTime is null")
                            .arg(T.Master, manColumn);
         InsertLine = QStringLiteral(
-                         "insert into %1(MastId, WareId, Color, [Size], Qty, Price, Fund, Price1, dlNote, dlId)values(:MastId,:WareId,"
-                         ":Color,:Size,:Qty,:Price,:Fund,:Price1,:dlNote,:dlId)")
+                         "insert into %1(MastId, WareId, Color, [Size], Qty, Price, Fund, Price1, dlNote, dlHouseId, dlBizDate, dlTypeId, "
+                         "dlId)values(:MastId,:WareId,:Color,:Size,:Qty,:Price,:Fund,:Price1,:dlNote,:dlHouseId,:dlBizDate,:dlTypeId,:dlId)")
                          .arg(T.Lines);
         UpdateLine = QStringLiteral(
                          "update %1 set MastId=:MastId, WareId=:WareId, Color=:Color, [Size]=:Size, Qty=:Qty, Price=:Price, Fund=:Fund, "
-                         "Price1=:Price1, dlNote=:dlNote where dlId=:dlId")
+                         "Price1=:Price1, dlNote=:dlNote, dlHouseId=:dlHouseId, dlBizDate=:dlBizDate, dlTypeId=:dlTypeId where dlId=:dlId")
                          .arg(T.Lines);
         Select = QStringLiteral(
                      "select m.*, h.Name as HouseName, u.Name as %2, e.Name as %3, t.Name as TypeName, b.Name as BizhongName, a.Name as "
@@ -105,7 +105,8 @@ public:
             [this](R& b, bool isNew, QString& msg) {
                 if (!isNew && !SettleGuard::AllowsPartnerChange(T, b.Id, b.*PartnerId, msg))
                     return false;
-                return BillSave::WriteLines(T, b.Id, isNew, b.Lines, InsertLine, UpdateLine, LineParams, msg) &&
+                return BillSave::WriteLines(
+                           T, b.Id, isNew, b.Lines, InsertLine, UpdateLine, [&b](const L& l) { return LineParams(b, l); }, msg) &&
                        BillSave::WriteSizes(T, b.Lines);
             },
             check);
@@ -149,13 +150,22 @@ private:
                 {QStringLiteral("Id"), b.Id}};
     }
 
-    static TDBParameters LineParams(const L& l)
+    // A line carries its bill's warehouse, date and type (see the goods index of the lines).
+    static TDBParameters LineParams(const R& b, const L& l)
     {
-        return {{QStringLiteral("MastId"), l.MastId},  {QStringLiteral("WareId"), IdParam(l.WareId)},
-                {QStringLiteral("Color"), l.Color},    {QStringLiteral("Size"), l.Size},
-                {QStringLiteral("Qty"), l.Qty},        {QStringLiteral("Price"), l.Price},
-                {QStringLiteral("Fund"), l.Fund},      {QStringLiteral("Price1"), l.Price1},
-                {QStringLiteral("dlNote"), l.dlNote},  {QStringLiteral("dlId"), l.dlId}};
+        return {{QStringLiteral("MastId"), l.MastId},
+                {QStringLiteral("WareId"), IdParam(l.WareId)},
+                {QStringLiteral("Color"), l.Color},
+                {QStringLiteral("Size"), l.Size},
+                {QStringLiteral("Qty"), l.Qty},
+                {QStringLiteral("Price"), l.Price},
+                {QStringLiteral("Fund"), l.Fund},
+                {QStringLiteral("Price1"), l.Price1},
+                {QStringLiteral("dlNote"), l.dlNote},
+                {QStringLiteral("dlHouseId"), IdParam(b.HouseId)},
+                {QStringLiteral("dlBizDate"), DateParam(b.BizDate)},
+                {QStringLiteral("dlTypeId"), IdParam(b.TypeId)},
+                {QStringLiteral("dlId"), l.dlId}};
     }
 
     QString ManColumn;

@@ -46,6 +46,32 @@ QStringList CarryFirstBillColumns()
     return out;
 }
 
+QString ColumnType(const TColumnDef& c, TDbEngine e)
+{
+    const bool pg = e == TDbEngine::PostgreSQL;
+    switch (c.Kind) {
+    case TColKind::Integer:
+        return QStringLiteral("INTEGER");
+    case TColKind::Float:
+        return pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("DOUBLE");
+    case TColKind::Text:
+        return QStringLiteral("VARCHAR(%1)").arg(c.Width);
+    case TColKind::Memo:
+        return QStringLiteral("TEXT");
+    case TColKind::Date:
+        return QStringLiteral("DATE");
+    case TColKind::DateTime:
+        return pg ? QStringLiteral("TIMESTAMP(0)") : QStringLiteral("DATETIME");
+    case TColKind::Boolean:
+        return QStringLiteral("BOOLEAN");
+    case TColKind::Blob:
+        return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    case TColKind::Variant:
+        return pg ? QStringLiteral("TEXT") : QString(); // SQLite keeps each value's own type
+    }
+    return {};
+}
+
 namespace {
 TColumnDef Key(const QString& n = QStringLiteral("Id"))
 {
@@ -126,7 +152,8 @@ Cols TradeHeader(const QString& partner, const QString& type, const QString& man
 Cols TradeLines(const QString& master)
 {
     return {Key("dlId"), Ref("MastId", master), Ref("WareId", QStringLiteral("ware")), Text("Color", 10), Text("Size", 10),
-            Float("Qty"), Float("Price"), Float("Fund"), Float("Price1"), Text("dlNote", 50)};
+            Float("Qty"), Float("Price"), Float("Fund"), Float("Price1"), Text("dlNote", 50), Int("dlHouseId"), Date("dlBizDate"),
+            Int("dlTypeId")};
 }
 
 Cols SizeLines(const QString& lines)
@@ -168,9 +195,13 @@ Cols CarryColumns()
 
 // Bill codes are searched by prefix range (NewBillCode), which needs byte-wise order.
 const QStringList kHeaderIndexes{QStringLiteral("Code binary"), QStringLiteral("BizDate")};
-// The goods index carries the bill key and the quantity, so that the shortage check of a bill
-// sums its goods' movements without reading the line rows themselves.
-const QStringList kLineIndexes{QStringLiteral("MastId"), QStringLiteral("WareId,MastId,Qty")};
+// Lines that move stock carry copies of their bill's warehouse, date and type (the dl... columns,
+// written with every line), so that the stock of a few goods items in one warehouse is read from
+// the goods index alone: its entries hold all a sum needs, and no bill is looked up per line.
+const QStringList kTradeLineIndexes{QStringLiteral("MastId"), QStringLiteral("WareId,dlHouseId,dlBizDate,dlTypeId,Qty")};
+const QStringList kRegulateLineIndexes{QStringLiteral("MastId"), QStringLiteral("WareId,dlHouseId,dlBizDate,Qty")};
+const QStringList kMoveLineIndexes{QStringLiteral("MastId"), QStringLiteral("WareId,dlOutId,dlBizDate,Qty"),
+                                   QStringLiteral("WareId,dlInId,dlBizDate,Qty")};
 
 std::vector<TTableDef> BuildTables()
 {
@@ -202,13 +233,13 @@ std::vector<TTableDef> BuildTables()
 
     // Purchasing and sales.
     t.push_back({"buy", TradeHeader("supplier", "buytype", "BuymanId"), kHeaderIndexes + QStringList{"HouseId", kPartnerDateIndex}, {}});
-    t.push_back({"buydl", TradeLines("buy"), kLineIndexes, {}});
+    t.push_back({"buydl", TradeLines("buy"), kTradeLineIndexes, {}});
     t.push_back({"buydlsizes", SizeLines("buydl"), {"BilldlId"}, {}});
     t.push_back({"sale", TradeHeader("client", "saletype", "SalemanId"), kHeaderIndexes + QStringList{"HouseId", kPartnerDateIndex}, {}});
     // Carrying forward writes the cost into every sales line: with half of each page free the
     // server keeps the new row beside the old one instead of adding it to every index again.
     // The table reaches that size after the first carry anyway, as dead rows.
-    t.push_back({"saledl", TradeLines("sale") + Cols{Float("Cost")}, kLineIndexes, {}, kSaleLineFillFactor});
+    t.push_back({"saledl", TradeLines("sale") + Cols{Float("Cost")}, kTradeLineIndexes, {}, kSaleLineFillFactor});
     t.push_back({"saledlsizes", SizeLines("saledl"), {"BilldlId"}, {}});
     t.push_back({"salemancutformula", {Key(), Text("Name", 50), Memo("Expression"), Text("Notex", 255)}, {}, {}});
     t.push_back({"salemancut",
@@ -227,8 +258,8 @@ std::vector<TTableDef> BuildTables()
                  {}});
     t.push_back({"movedl",
                  {Key("dlId"), Ref("MastId", "move"), Ref("WareId", ware), Text("Color", 10), Text("Size", 10), Float("Qty"),
-                  Float("Price"), Float("Fund"), Text("dlNote", 50)},
-                 kLineIndexes,
+                  Float("Price"), Float("Fund"), Text("dlNote", 50), Int("dlOutId"), Int("dlInId"), Date("dlBizDate")},
+                 kMoveLineIndexes,
                  {}});
     t.push_back({"movedlsizes", SizeLines("movedl"), {"BilldlId"}, {}});
     t.push_back({"regulate",
@@ -237,15 +268,16 @@ std::vector<TTableDef> BuildTables()
                  {}});
     t.push_back({"regulatedl",
                  {Key("dlId"), Ref("MastId", "regulate"), Ref("WareId", ware), Text("Color", 10), Text("Size", 10),
-                  Float("BookQty"), Float("ReguQty"), Float("Qty"), Float("Price"), Float("Fund"), Text("dlNote", 50)},
-                 kLineIndexes,
+                  Float("BookQty"), Float("ReguQty"), Float("Qty"), Float("Price"), Float("Fund"), Text("dlNote", 50),
+                  Int("dlHouseId"), Date("dlBizDate")},
+                 kRegulateLineIndexes,
                  {}});
     t.push_back({"regulatedlsizes",
                  {Key(), Ref("BilldlId", "regulatedl", true, "dlId"), Ref("SizeId", "sizes"), Int("BookQty"), Int("ReguQty"), Int("Qty")},
                  {"BilldlId"},
                  {}});
-    // The First...Id columns hold, per bill table, the smallest key a bill dated after the point
-    // can have (see CarryFirstBills); empty for points made before they existed.
+    // The First...Id columns held, per bill table, the smallest key a bill dated after the point
+    // could have; no longer written since the lines carry their bill's date.
     t.push_back({"carry", CarryColumns(), {"EndDate"}, {}});
     t.push_back({"carrystock",
                  // LayerNo keeps the carried cost layers in their order (oldest first).
@@ -311,39 +343,13 @@ std::vector<TTableDef> BuildTables()
     return t;
 }
 
-QString TypeOf(const TColumnDef& c, TDbEngine e)
-{
-    const bool pg = e == TDbEngine::PostgreSQL;
-    switch (c.Kind) {
-    case TColKind::Integer:
-        return QStringLiteral("INTEGER");
-    case TColKind::Float:
-        return pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("DOUBLE");
-    case TColKind::Text:
-        return QStringLiteral("VARCHAR(%1)").arg(c.Width);
-    case TColKind::Memo:
-        return QStringLiteral("TEXT");
-    case TColKind::Date:
-        return QStringLiteral("DATE");
-    case TColKind::DateTime:
-        return pg ? QStringLiteral("TIMESTAMP(0)") : QStringLiteral("DATETIME");
-    case TColKind::Boolean:
-        return QStringLiteral("BOOLEAN");
-    case TColKind::Blob:
-        return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
-    case TColKind::Variant:
-        return pg ? QStringLiteral("TEXT") : QString(); // SQLite keeps each value's own type
-    }
-    return {};
-}
-
 QString TableDdl(const TTableDef& t, const TSqlDialect& d)
 {
     const bool pg = d.Engine() == TDbEngine::PostgreSQL;
     QStringList parts;
     for (const TColumnDef& c : t.Columns) {
         QString s = d.IdentifierQuote(c.Name);
-        const QString type = TypeOf(c, d.Engine());
+        const QString type = ColumnType(c, d.Engine());
         if (!type.isEmpty())
             s += u' ' + type;
         if (c.Key) {

@@ -34,13 +34,13 @@ struct TTableDef {
 // Pages of sales lines are filled to this percent (PostgreSQL).
 constexpr int kSaleLineFillFactor = 50;
 
-// The bill tables whose lines move stock, each with the column of `carry` that holds the
-// smallest key a bill of that table dated after the carry point can have.
+// The bill tables whose lines move stock, each with the column of `carry` that held the
+// smallest key a bill of that table dated after the carry point could have (no longer written).
 const QList<QPair<QString, QString>>& CarryFirstBillColumnsByTable();
 QStringList CarryFirstBillColumns();
 
 // The schema version this program writes and reads.
-constexpr int kSchemaVersion = 6;
+constexpr int kSchemaVersion = 7;
 
 // The bills of one partner are read by partner and date (balances, books): the trading,
 // settlement and other receivable/payable headers carry this index.
@@ -55,6 +55,8 @@ QStringList SchemaDdl(TDbEngine engine);
 // The name and the statement of an index over columns written as in TTableDef::Indexes.
 QString IndexName(const QString& table, const QString& columns);
 QString IndexSql(const QString& table, const QString& columns, bool unique, const TSqlDialect& d);
+// The column's type in the engine's DDL (empty: SQLite's untyped column).
+QString ColumnType(const TColumnDef& c, TDbEngine engine);
 // Statements that insert the fixed rows.
 QStringList FixedRowsSql();
 

@@ -8,6 +8,58 @@
 
 #include <QSqlRecord>
 
+namespace {
+bool HasColumn(TDatabase& db, const QString& table, const QString& column)
+{
+    TQueryRows q = db.Select(QStringLiteral("select * from %1 where 1=0").arg(table));
+    const QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i)
+        if (r.fieldName(i).compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The lines that move stock get copies of their bill's warehouse, date and type, filled from
+// the bills, and the goods index that covers them replaces the one over the bill key.
+void CopyBillColumnsToLines(TDatabase& db)
+{
+    struct Copy {
+        const char* Lines;
+        const char* Bills;
+        QList<QPair<QString, QString>> Columns; // line column, bill column
+    };
+    const QList<Copy> copies{
+        {"saledl", "sale", {{"dlHouseId", "HouseId"}, {"dlBizDate", "BizDate"}, {"dlTypeId", "TypeId"}}},
+        {"buydl", "buy", {{"dlHouseId", "HouseId"}, {"dlBizDate", "BizDate"}, {"dlTypeId", "TypeId"}}},
+        {"movedl", "move", {{"dlOutId", "OutId"}, {"dlInId", "InId"}, {"dlBizDate", "BizDate"}}},
+        {"regulatedl", "regulate", {{"dlHouseId", "HouseId"}, {"dlBizDate", "BizDate"}}},
+    };
+    const TSqlDialect& d = db.Dialect();
+    for (const Copy& c : copies) {
+        const QString lines = QString::fromLatin1(c.Lines);
+        const TTableDef* def = SchemaTable(lines);
+        // Only the missing ones: the step may meet a database that has them already.
+        QStringList sets;
+        for (const auto& [column, billColumn] : c.Columns) {
+            if (!HasColumn(db, lines, column))
+                db.Execute(QStringLiteral("alter table %1 add column %2 %3").arg(lines, column, ColumnType(*def->Column(column), d.Engine())));
+            sets << QStringLiteral("%1=m.%2").arg(column, billColumn);
+        }
+        // The goods indexes are made after the fill, which is faster than keeping them up to date
+        // through it.
+        QStringList goodsIndexes;
+        for (const QString& columns : def->Indexes)
+            if (columns.startsWith(QStringLiteral("WareId,")))
+                goodsIndexes << columns;
+        for (const QString& columns : QStringList{QStringLiteral("WareId,MastId,Qty")} + goodsIndexes)
+            db.Execute(QStringLiteral("drop index if exists ") + d.IdentifierQuote(IndexName(lines, columns)));
+        db.Execute(QStringLiteral("update %1 set %2 from %3 m where m.Id=%1.MastId").arg(lines, sets.join(u','), QString::fromLatin1(c.Bills)));
+        for (const QString& columns : goodsIndexes)
+            db.Execute(IndexSql(lines, columns, false, d));
+    }
+}
+} // namespace
+
 const std::vector<TSchemaStep>& SchemaSteps()
 {
     // Version 1 is the first schema; its successors add their steps here.
@@ -41,19 +93,11 @@ const std::vector<TSchemaStep>& SchemaSteps()
          [](TDatabase& db) {
              // Left empty for the points already made: their readers look the keys up instead.
              // Only the missing ones: the step may meet a database that has them already.
-             QSqlRecord present;
-             {
-                 TQueryRows q = db.Select(QStringLiteral("select * from carry where 1=0"));
-                 present = q.record();
-             }
-             for (const QString& column : CarryFirstBillColumns()) {
-                 bool found = false;
-                 for (int i = 0; i < present.count() && !found; ++i)
-                     found = present.fieldName(i).compare(column, Qt::CaseInsensitive) == 0;
-                 if (!found)
+             for (const QString& column : CarryFirstBillColumns())
+                 if (!HasColumn(db, QStringLiteral("carry"), column))
                      db.Execute(QStringLiteral("alter table carry add column %1 integer").arg(column));
-             }
          }},
+        {6, QStringLiteral("库存明细记下所属单据的仓库、日期和类别"), [](TDatabase& db) { CopyBillColumnsToLines(db); }},
     };
     return steps;
 }

@@ -4,7 +4,6 @@
 #include "core/AppInfo.h"
 #include "data/Dialect.h"
 #include "data/Numbers.h"
-#include "data/Schema.h"
 
 #include <QSqlQuery>
 
@@ -243,20 +242,12 @@ TCarryPoint FindLastCarry(const QDate& date)
     TDatabase& db = Database();
     const QString last = date.isValid() ? QStringLiteral("select max(Id) from carry where EndDate<=%1").arg(db.DateLiteral(date))
                                         : QStringLiteral("select max(Id) from carry");
-    const auto& firstColumns = CarryFirstBillColumnsByTable();
-    QString columns = QStringLiteral("Id, EndDate");
-    for (const auto& [table, column] : firstColumns)
-        columns += QStringLiteral(", ") + column;
-    TQueryRows q = db.Select(QStringLiteral("select %1 from carry where Id=(%2)").arg(columns, last));
+    TQueryRows q = db.Select(QStringLiteral("select Id, EndDate from carry where Id=(%1)").arg(last));
     int rows = 0;
     while (q.next()) {
         ++rows;
         p.CarryId = q.value(0).toInt();
         p.EndDate = VariantToDateTime(q.value(1)).date();
-        p.FirstBill.clear();
-        for (int i = 0; i < firstColumns.size(); ++i)
-            if (!q.value(2 + i).isNull())
-                p.FirstBill.insert(firstColumns[i].first, q.value(2 + i).toInt());
     }
     p.Found = rows == 1 && p.CarryId > 0;
     if (!p.Found)
@@ -291,78 +282,89 @@ namespace {
 // goods index). PostgreSQL plans the joins itself either way.
 enum class TDrive { House, Lines };
 
-// The five movement branches of one warehouse; `where` narrows every branch (dates, goods).
-// `net` sums the signed quantity of each goods item within the branch. `after` (a date literal
-// of a carry point, or empty) keeps a branch that starts from the lines to the lines of bills
-// from the first bill dated after the point on: the goods index holds each item's lines by
-// bill key, so a save after a recent carry point reads the item's recent lines only, not its
-// whole history. Exact whatever order bills were keyed in: no bill dated after the point has
-// a smaller key than that first one. The point keeps that key for each bill table; for points
-// made without it, the key is looked up in the bills' date index (which reads every bill
-// dated after the point).
-QStringList MovesBranches(int houseId, const QString& where, bool withCodes, TDrive drive, bool net, const TCarryPoint* after = nullptr)
+// The dates of the movements read: after the carry point (`After`, invalid: from the start)
+// up to `End` (invalid: all), and an extra narrowing of the lines (`LineWhere`, goods).
+struct TMoveRange {
+    QDate After;
+    QDate End;
+    QString LineWhere;
+};
+
+// The five movement branches of one warehouse. `net` sums the signed quantity of each goods
+// item within the branch. A branch that starts from the lines reads the warehouse, date and type
+// from the line's own copies of them, so the goods index answers it by a range per item, recent
+// movements only after a carry point, and no bill is looked up unless its code is wanted.
+QStringList MovesBranches(int houseId, const TMoveRange& range, bool withCodes, TDrive drive, bool net)
 {
-    const QString code = withCodes ? QStringLiteral(", m.Code") : QString();
+    const bool lines = drive == TDrive::Lines;
     const QString h = QString::number(houseId);
-    auto from = [drive](const QString& lines, const QString& bills) -> QString {
-        if (drive == TDrive::Lines)
-            return lines + QStringLiteral(" d cross join ") + bills + QStringLiteral(" m");
-        return lines + QStringLiteral(" d, ") + bills + QStringLiteral(" m");
-    };
     struct Branch {
-        QString Lines, Bills, Type, House, Ord, Qty, IsSale, Cost, Kind, TypeId;
+        QString Lines, Bills, Type, House, LineHouse, Ord, Qty, IsSale, Cost, Kind;
     };
     const Branch branches[] = {
-        {QStringLiteral("saledl"), QStringLiteral("sale"), QStringLiteral("saletype"), QStringLiteral("HouseId"), QStringLiteral("1"),
-         QStringLiteral("-1*t.Sign*d.Qty"), QStringLiteral("1"), QStringLiteral("d.Cost"), QStringLiteral("1"), QStringLiteral("m.TypeId")},
-        {QStringLiteral("buydl"), QStringLiteral("buy"), QStringLiteral("buytype"), QStringLiteral("HouseId"), QStringLiteral("0"),
-         QStringLiteral("t.Sign*d.Qty"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("m.TypeId")},
-        {QStringLiteral("regulatedl"), QStringLiteral("regulate"), QString(), QStringLiteral("HouseId"), QStringLiteral("0"),
-         QStringLiteral("d.Qty"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("0")},
-        {QStringLiteral("movedl"), QStringLiteral("move"), QString(), QStringLiteral("InId"), QStringLiteral("0"), QStringLiteral("d.Qty"),
-         QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("0")},
-        {QStringLiteral("movedl"), QStringLiteral("move"), QString(), QStringLiteral("OutId"), QStringLiteral("1"), QStringLiteral("-d.Qty"),
-         QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("0")},
+        {QStringLiteral("saledl"), QStringLiteral("sale"), QStringLiteral("saletype"), QStringLiteral("HouseId"), QStringLiteral("dlHouseId"),
+         QStringLiteral("1"), QStringLiteral("-1*t.Sign*d.Qty"), QStringLiteral("1"), QStringLiteral("d.Cost"), QStringLiteral("1")},
+        {QStringLiteral("buydl"), QStringLiteral("buy"), QStringLiteral("buytype"), QStringLiteral("HouseId"), QStringLiteral("dlHouseId"),
+         QStringLiteral("0"), QStringLiteral("t.Sign*d.Qty"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")},
+        {QStringLiteral("regulatedl"), QStringLiteral("regulate"), QString(), QStringLiteral("HouseId"), QStringLiteral("dlHouseId"),
+         QStringLiteral("0"), QStringLiteral("d.Qty"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("5")},
+        {QStringLiteral("movedl"), QStringLiteral("move"), QString(), QStringLiteral("InId"), QStringLiteral("dlInId"), QStringLiteral("0"),
+         QStringLiteral("d.Qty"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("4")},
+        {QStringLiteral("movedl"), QStringLiteral("move"), QString(), QStringLiteral("OutId"), QStringLiteral("dlOutId"), QStringLiteral("1"),
+         QStringLiteral("-d.Qty"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("4")},
     };
+    TDatabase& db = Database();
+    const QString date = lines ? QStringLiteral("d.dlBizDate") : QStringLiteral("m.BizDate");
+    QString dates;
+    if (range.End.isValid())
+        dates += QStringLiteral(" and %1<=%2").arg(date, db.DateLiteral(range.End));
+    if (range.After.isValid())
+        dates += QStringLiteral(" and %1>%2").arg(date, db.DateLiteral(range.After));
     QStringList parts;
     bool first = true;
     for (const Branch& b : branches) {
+        const QString house = lines ? QStringLiteral("d.") + b.LineHouse : QStringLiteral("m.") + b.House;
+        const QString typeId = b.Type.isEmpty() ? QStringLiteral("0") : lines ? QStringLiteral("d.dlTypeId") : QStringLiteral("m.TypeId");
+        const QString billId = lines ? QStringLiteral("d.MastId") : QStringLiteral("m.Id");
+        const bool joinBills = !lines || withCodes;
         QString columns;
-        if (net)
+        if (net) {
             columns = QStringLiteral("d.WareId, sum(%1)").arg(b.Qty);
-        else if (first)
-            columns = QStringLiteral("%1 as Ord, %2 as Qty, d.Price, d.Fund, d.WareId, m.BizDate, m.%3 as HouseId, %4 as IsSale, %5 as Cost, "
-                                     "d.dlId, m.Id as BillId, %6 as BillType, %7 as TypeId%8")
-                          .arg(b.Ord, b.Qty, b.House, b.IsSale, b.Cost, b.Kind, b.TypeId, code);
-        else
-            columns = QStringLiteral("%1, %2, d.Price, d.Fund, d.WareId, m.BizDate, m.%3, %4, %5, d.dlId, m.Id, %6, %7%8")
-                          .arg(b.Ord, b.Qty, b.House, b.IsSale, b.Cost, b.Kind, b.TypeId, code);
-        QString sql = QStringLiteral("select %1 from %2").arg(columns, from(b.Lines, b.Bills));
-        if (!b.Type.isEmpty())
-            sql += QStringLiteral(", %1 t").arg(b.Type);
-        sql += QStringLiteral(" where m.%1=%2 and d.MastId=m.Id").arg(b.House, h);
-        if (!b.Type.isEmpty())
-            sql += QStringLiteral(" and m.TypeId=t.Id");
-        if (drive == TDrive::Lines && after && after->Found) {
-            const auto first = after->FirstBill.constFind(b.Bills);
-            if (first != after->FirstBill.constEnd())
-                sql += QStringLiteral(" and d.MastId>=%1").arg(*first);
-            else
-                // min(+Id): SQLite would otherwise walk the keys from the oldest bill looking for
-                // the first one dated after the point, instead of reading the date index.
-                sql += QStringLiteral(" and d.MastId>=(select min(+Id) from %1 where BizDate>%2)")
-                           .arg(b.Bills, Database().DateLiteral(after->EndDate));
+        } else {
+            const QString code = withCodes ? QStringLiteral(", m.Code") : QString();
+            columns = first ? QStringLiteral("%1 as Ord, %2 as Qty, d.Price, d.Fund, d.WareId, %3 as BizDate, %4 as HouseId, %5 as IsSale, "
+                                             "%6 as Cost, d.dlId, %7 as BillId, %8 as BillType, %9 as TypeId")
+                                  .arg(b.Ord, b.Qty, date, house, b.IsSale, b.Cost, billId, b.Kind, typeId)
+                            : QStringLiteral("%1, %2, d.Price, d.Fund, d.WareId, %3, %4, %5, %6, d.dlId, %7, %8, %9")
+                                  .arg(b.Ord, b.Qty, date, house, b.IsSale, b.Cost, billId, b.Kind, typeId);
+            columns += code;
         }
-        parts << sql + where + (net ? QStringLiteral(" group by d.WareId") : QString());
+        QString sql = QStringLiteral("select %1 from %2 d").arg(columns, b.Lines);
+        QString where = QStringLiteral(" where %1=%2").arg(house, h);
+        if (lines) {
+            if (!b.Type.isEmpty())
+                sql += QStringLiteral(" cross join %1 t").arg(b.Type);
+            if (joinBills)
+                sql += QStringLiteral(" cross join %1 m").arg(b.Bills);
+        } else {
+            sql += QStringLiteral(", %1 m").arg(b.Bills);
+            if (!b.Type.isEmpty())
+                sql += QStringLiteral(", %1 t").arg(b.Type);
+        }
+        if (joinBills)
+            where += QStringLiteral(" and d.MastId=m.Id");
+        if (!b.Type.isEmpty())
+            where += QStringLiteral(" and %1=t.Id").arg(typeId);
+        parts << sql + where + dates + range.LineWhere + (net ? QStringLiteral(" group by d.WareId") : QString());
         first = false;
     }
     return parts;
 }
 
-QString MovesSql(int houseId, const QString& where, bool withCodes, TDrive drive, const TCarryPoint* after = nullptr)
+QString MovesSql(int houseId, const TMoveRange& range, bool withCodes, TDrive drive)
 {
     // No row cap: every movement counts.
-    return MovesBranches(houseId, where, withCodes, drive, false, after).join(QStringLiteral(" union all "));
+    return MovesBranches(houseId, range, withCodes, drive, false).join(QStringLiteral(" union all "));
 }
 
 // The goods narrowing of the movement branches and of the carried rows.
@@ -384,8 +386,7 @@ QString CarriedSql(int houseId, int carryId, const QVector<int>& wareIds, const 
 
 QString TCostCalc::HouseMovesSql(int houseId, const QDate& endDate)
 {
-    return MovesSql(houseId, endDate.isValid() ? QStringLiteral(" and m.BizDate<=") + Database().DateLiteral(endDate) : QString(), false,
-                    TDrive::House);
+    return MovesSql(houseId, {QDate(), endDate, QString()}, false, TDrive::House);
 }
 
 void TCostCalc::Load(int houseId, const QDate& endDate, const QVector<int>* wareIds, int onlyWare)
@@ -409,28 +410,21 @@ void TCostCalc::LoadPeriodMoves(int houseId, int wareId, const QDate& beginDate,
 
 void TCostCalc::Load(int houseId, const TCarryPoint& carry, const QDate& endDate, const QVector<int>* wareIds, int onlyWare)
 {
-    TDatabase& db = Database();
-    QString dateWhere;
-    if (endDate.isValid())
-        dateWhere += QStringLiteral(" and m.BizDate<=") + db.DateLiteral(endDate);
-    if (carry.Found)
-        dateWhere += QStringLiteral(" and m.BizDate>") + db.DateLiteral(carry.EndDate);
-
     QVector<int> wares;
     if (onlyWare > 0)
         wares = {onlyWare};
     else if (wareIds)
         wares = *wareIds;
     const bool narrowed = onlyWare > 0 || wareIds;
-    const QString wareWhere = narrowed ? WareWhere(QStringLiteral("d.WareId"), wares) : QString();
+    const TMoveRange range{carry.Found ? carry.EndDate : QDate(), endDate,
+                           narrowed ? WareWhere(QStringLiteral("d.WareId"), wares) : QString()};
     QString carried;
     if (carry.Found)
         carried = narrowed ? CarriedSql(houseId, carry.CarryId, wares, QStringLiteral("Qty, Price, WareId, HouseId")) + QStringLiteral(" order by LayerNo")
                            : QStringLiteral("select Qty, Price, WareId, HouseId from carrystock where HouseId=%1 and MastId=%2 order by LayerNo")
                                  .arg(houseId)
                                  .arg(carry.CarryId);
-    m_inout.Load(carried, MovesSql(houseId, dateWhere + wareWhere, m_inout.WithBillCodes, narrowed ? TDrive::Lines : TDrive::House,
-                                   narrowed && carry.Found ? &carry : nullptr));
+    m_inout.Load(carried, MovesSql(houseId, range, m_inout.WithBillCodes, narrowed ? TDrive::Lines : TDrive::House));
     m_layers.clear();
     m_layersShown = false;
     m_finalQty = m_finalPrice = m_finalFund = 0;
@@ -441,20 +435,14 @@ QHash<int, double> TCostCalc::NetQuantities(int houseId, const QDate& endDate, c
     QHash<int, double> out;
     if (wareIds.isEmpty())
         return out;
-    TDatabase& db = Database();
     const TCarryPoint carry = endDate.isValid() ? FindLastCarry(endDate.addDays(-1)) : TCarryPoint();
-    QString where;
-    if (endDate.isValid())
-        where += QStringLiteral(" and m.BizDate<=") + db.DateLiteral(endDate);
-    if (carry.Found)
-        where += QStringLiteral(" and m.BizDate>") + db.DateLiteral(carry.EndDate);
-    const QString wareWhere = WareWhere(QStringLiteral("d.WareId"), wareIds);
-    where += wareWhere;
+    const TMoveRange range{carry.Found ? carry.EndDate : QDate(), endDate, WareWhere(QStringLiteral("d.WareId"), wareIds)};
     // One statement a branch: SQLite runs the five small grouped statements in half the time of
     // their union, and a save pays for this on every bill.
-    QStringList parts = MovesBranches(houseId, where, false, TDrive::Lines, true, carry.Found ? &carry : nullptr);
+    QStringList parts = MovesBranches(houseId, range, false, TDrive::Lines, true);
     if (carry.Found)
         parts << CarriedSql(houseId, carry.CarryId, wareIds, QStringLiteral("WareId, sum(Qty)")) + QStringLiteral(" group by WareId");
+    TDatabase& db = Database();
     for (const QString& sql : parts) {
         TQueryRows q = db.Select(sql);
         while (q.next())

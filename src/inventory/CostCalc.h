@@ -131,9 +131,6 @@ struct TCarryPoint {
     bool Found = false;
     int CarryId = 0;
     QDate EndDate;
-    // Per bill table (sale, buy, move, regulate): no bill dated after the point has a smaller
-    // key. Absent for points made before the program kept it.
-    QHash<QString, int> FirstBill;
 };
 
 // The carry point with the greatest Id among those dated on or before `date` (an invalid

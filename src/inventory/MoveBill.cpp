@@ -16,22 +16,26 @@ const QString kUpdateHeader = QStringLiteral(
     "update move set BizDate=:BizDate,InId=:InId,OutId=:OutId,HandmanId=:HandmanId,WareFund=:Fund, [Note]=:Note where Id=:Id and "
     "Billman=:Billman and CheckTime is null");
 const QString kInsertLine = QStringLiteral(
-    "insert into movedl(MastId, WareId, Color, [Size], Qty, Price, Fund, dlNote, dlId)values(:MastId,:WareId,:Color,:Size,:Qty,"
-    ":Price,:Fund,:dlNote,:dlId)");
+    "insert into movedl(MastId, WareId, Color, [Size], Qty, Price, Fund, dlNote, dlOutId, dlInId, dlBizDate, dlId)values(:MastId,"
+    ":WareId,:Color,:Size,:Qty,:Price,:Fund,:dlNote,:dlOutId,:dlInId,:dlBizDate,:dlId)");
 const QString kUpdateLine = QStringLiteral(
     "update movedl set MastId=:MastId, WareId=:WareId, Color=:Color, [Size]=:Size, Qty=:Qty, Price=:Price, Fund=:Fund, "
-    "dlNote=:dlNote where dlId=:dlId");
+    "dlNote=:dlNote, dlOutId=:dlOutId, dlInId=:dlInId, dlBizDate=:dlBizDate where dlId=:dlId");
 
 QVariant FundParam(const RMove& b)
 {
     return b.WareFund ? QVariant(*b.WareFund) : QVariant(QMetaType(QMetaType::Double));
 }
 
-TDBParameters LineParams(const RMovedl& l)
+// A line carries its bill's two warehouses and date (see the goods indexes of the lines).
+TDBParameters LineParams(const RMove& b, const RMovedl& l)
 {
-    return {{QStringLiteral("MastId"), l.MastId}, {QStringLiteral("WareId"), IdParam(l.WareId)}, {QStringLiteral("Color"), l.Color},
-            {QStringLiteral("Size"), l.Size},     {QStringLiteral("Qty"), l.Qty},                {QStringLiteral("Price"), l.Price},
-            {QStringLiteral("Fund"), l.Fund},     {QStringLiteral("dlNote"), l.dlNote},          {QStringLiteral("dlId"), l.dlId}};
+    return {{QStringLiteral("MastId"), l.MastId},         {QStringLiteral("WareId"), IdParam(l.WareId)},
+            {QStringLiteral("Color"), l.Color},           {QStringLiteral("Size"), l.Size},
+            {QStringLiteral("Qty"), l.Qty},               {QStringLiteral("Price"), l.Price},
+            {QStringLiteral("Fund"), l.Fund},             {QStringLiteral("dlNote"), l.dlNote},
+            {QStringLiteral("dlOutId"), IdParam(b.OutId)}, {QStringLiteral("dlInId"), IdParam(b.InId)},
+            {QStringLiteral("dlBizDate"), DateParam(b.BizDate)}, {QStringLiteral("dlId"), l.dlId}};
 }
 } // namespace
 
@@ -105,7 +109,8 @@ bool TMoveBill::Save(RMove& bill, QString& message, const TMoveCheck& check)
                                             {QStringLiteral("Billman"), BillStore::OperatorId()}});
         },
         [](RMove& b, bool isNew, QString& msg) {
-            return BillSave::WriteLines(T, b.Id, isNew, b.Lines, kInsertLine, kUpdateLine, LineParams, msg) &&
+            return BillSave::WriteLines(T, b.Id, isNew, b.Lines, kInsertLine, kUpdateLine,
+                                        [&b](const RMovedl& l) { return LineParams(b, l); }, msg) &&
                    BillSave::WriteSizes(T, b.Lines);
         },
         check);

@@ -17,18 +17,20 @@ const QString kUpdateHeader = QStringLiteral(
     "update regulate set BizDate=:BizDate,HouseId=:HouseId,HandmanId=:HandmanId,Fund=:Fund, [Note]=:Note where Id=:Id and "
     "Billman=:Billman and CheckTime is null");
 const QString kInsertLine = QStringLiteral(
-    "insert into regulatedl(MastId, WareId, Color, [Size], BookQty, ReguQty, Qty, Price, Fund, dlNote, dlId)values(:MastId,:WareId,"
-    ":Color,:Size,:BookQty,:ReguQty, :Qty,:Price,:Fund,:dlNote,:dlId)");
+    "insert into regulatedl(MastId, WareId, Color, [Size], BookQty, ReguQty, Qty, Price, Fund, dlNote, dlHouseId, dlBizDate, dlId)"
+    "values(:MastId,:WareId,:Color,:Size,:BookQty,:ReguQty, :Qty,:Price,:Fund,:dlNote,:dlHouseId,:dlBizDate,:dlId)");
 const QString kUpdateLine = QStringLiteral(
     "update regulatedl set MastId=:MastId, WareId=:WareId, Color=:Color, [Size]=:Size, BookQty=:BookQty, ReguQty=:ReguQty, Qty=:Qty, "
-    "Price=:Price, Fund=:Fund, dlNote=:dlNote where dlId=:dlId");
+    "Price=:Price, Fund=:Fund, dlNote=:dlNote, dlHouseId=:dlHouseId, dlBizDate=:dlBizDate where dlId=:dlId");
 
-TDBParameters LineParams(const RRegulatedl& l)
+// A line carries its bill's warehouse and date (see the goods index of the lines).
+TDBParameters LineParams(const RRegulate& b, const RRegulatedl& l)
 {
     return {{QStringLiteral("MastId"), l.MastId},   {QStringLiteral("WareId"), IdParam(l.WareId)}, {QStringLiteral("Color"), l.Color},
             {QStringLiteral("Size"), l.Size},       {QStringLiteral("BookQty"), l.BookQty},        {QStringLiteral("ReguQty"), l.ReguQty},
             {QStringLiteral("Qty"), l.Qty},         {QStringLiteral("Price"), l.Price},            {QStringLiteral("Fund"), l.Fund},
-            {QStringLiteral("dlNote"), l.dlNote},   {QStringLiteral("dlId"), l.dlId}};
+            {QStringLiteral("dlNote"), l.dlNote},   {QStringLiteral("dlHouseId"), IdParam(b.HouseId)},
+            {QStringLiteral("dlBizDate"), DateParam(b.BizDate)}, {QStringLiteral("dlId"), l.dlId}};
 }
 
 bool WriteSizes(const RRegulatedls& lines)
@@ -134,7 +136,8 @@ bool TRegulateBill::Save(RRegulate& bill, QString& message, const TRegulateCheck
                                             {QStringLiteral("Billman"), BillStore::OperatorId()}});
         },
         [](RRegulate& b, bool isNew, QString& msg) {
-            return BillSave::WriteLines(T, b.Id, isNew, b.Lines, kInsertLine, kUpdateLine, LineParams, msg) && WriteSizes(b.Lines);
+            return BillSave::WriteLines(T, b.Id, isNew, b.Lines, kInsertLine, kUpdateLine,
+                                        [&b](const RRegulatedl& l) { return LineParams(b, l); }, msg) && WriteSizes(b.Lines);
         },
         check);
 }

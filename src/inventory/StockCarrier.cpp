@@ -2,7 +2,6 @@
 
 #include "bills/BillCore.h"
 #include "data/Errors.h"
-#include "data/Schema.h"
 #include "data/Helpers.h"
 
 #include <QSqlQuery>
@@ -77,30 +76,6 @@ void TStockCarrier::RowCosted(const TMoveRow& row, const TRowCost& cost)
         m_writeCost(row.DetailId, cost.Cost);
 }
 
-QHash<QString, int> CarryFirstBills(const QDate& endDate)
-{
-    // Bills dated on or before the point are frozen while it stands (no new one, no change, no
-    // deletion), so each later bill dated after it either exists now, or gets a key above the
-    // largest frozen one: the smaller of the two bounds holds for good. min(+Id) and max(+Id)
-    // read the date index instead of walking the keys.
-    TDatabase& db = Database();
-    const QString date = db.DateLiteral(endDate);
-    const auto& tables = CarryFirstBillColumnsByTable();
-    QStringList parts;
-    for (const auto& [table, column] : tables)
-        parts << QStringLiteral("(select min(+Id) from %1 where BizDate>%2), (select max(+Id) from %1 where BizDate<=%2)").arg(table, date);
-    TQueryRows q = db.Select(QStringLiteral("select ") + parts.join(QStringLiteral(", ")));
-    QHash<QString, int> out;
-    if (!q.next())
-        return out;
-    for (int i = 0; i < tables.size(); ++i) {
-        const QVariant after = q.value(2 * i);
-        const int afterFrozen = q.value(2 * i + 1).toInt() + 1;
-        out.insert(tables[i].first, after.isNull() ? afterFrozen : std::min(after.toInt(), afterFrozen));
-    }
-    return out;
-}
-
 void TStockCarrier::CarryForward(const QDate& endDate)
 {
     TDatabase& db = Database();
@@ -125,16 +100,8 @@ void TStockCarrier::CarryForward(const QDate& endDate)
     }
 
     const int carryId = db.NewId(QStringLiteral("carry"));
-    QString columns = QStringLiteral("Id, EndDate");
-    QString values = QStringLiteral(":Id, :EndDate");
-    TDBParameters params{{QStringLiteral("Id"), carryId}, {QStringLiteral("EndDate"), endDate}};
-    const QHash<QString, int> first = CarryFirstBills(endDate);
-    for (const auto& [table, column] : CarryFirstBillColumnsByTable()) {
-        columns += QStringLiteral(", ") + column;
-        values += QStringLiteral(", :") + column;
-        params.append({column, first.value(table)});
-    }
-    BillExec(QStringLiteral("insert into carry(%1)values(%2)").arg(columns, values), params);
+    BillExec(QStringLiteral("insert into carry(Id, EndDate)values(:Id, :EndDate)"),
+             {{QStringLiteral("Id"), carryId}, {QStringLiteral("EndDate"), endDate}});
     TCostWriter costs;
     m_writeCost = [&costs](int dlId, double cost) { costs.Add(dlId, cost); };
     struct TReset {

@@ -36,10 +36,6 @@ private:
     std::function<void(int saledlId, double cost)> m_writeCost;
 };
 
-// For each bill table whose lines move stock: the smallest key that a bill dated after endDate
-// can have, now or later while a carry point dated endDate stands. Kept with the point.
-QHash<QString, int> CarryFirstBills(const QDate& endDate);
-
 // Recomputes the sales costs of every warehouse and goods item that has a sales line without
 // cost, over the whole history, and writes the ones that changed. Progress (groups, position)
 // after each goods item; nothing to do reports nothing. Each warehouse's updates are kept when

@@ -5,6 +5,7 @@
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
 #include "data/Upgrade.h"
+#include "inventory/CostCalc.h"
 #include "reports/DefaultTemplates.h"
 
 #include <QDir>
@@ -167,6 +168,16 @@ protected:
                 }};
     }
     bool HasExtra() { return Db().Handle().record(QStringLiteral("ware")).indexOf(QStringLiteral("Extra")) >= 0; }
+    // The names of a table's indexes, lower case.
+    QStringList Indexes(const QString& table)
+    {
+        QStringList names;
+        TQueryRows q = Db().Select(IsPg() ? QStringLiteral("select indexname from pg_indexes where tablename='%1'").arg(table)
+                                          : QStringLiteral("select name from sqlite_master where type='index' and tbl_name='%1'").arg(table));
+        while (q.next())
+            names << q.value(0).toString().toLower();
+        return names;
+    }
 };
 
 TEST_P(SchemaUpgradeTest, OlderDatabaseKeepsItsRowsAndGetsTheNewVersion)
@@ -328,14 +339,6 @@ TEST_P(SchemaUpgradeTest, ThirdVersionKeepsItsSalesLinesWithRoomForTheirCosts)
 // bills are indexed by partner and date instead of partner alone, and they are those it had.
 TEST_P(SchemaUpgradeTest, FourthVersionIndexesThePartnersBillsByDate)
 {
-    auto indexes = [&](const QString& table) {
-        QStringList names;
-        TQueryRows q = Db().Select(IsPg() ? QStringLiteral("select indexname from pg_indexes where tablename='%1'").arg(table)
-                                          : QStringLiteral("select name from sqlite_master where type='index' and tbl_name='%1'").arg(table));
-        while (q.next())
-            names << q.value(0).toString().toLower();
-        return names;
-    };
     const QString wide = QString::fromLatin1(kPartnerDateIndex);
     Db().Execute(QStringLiteral("insert into client(Id, Name) values (1, '甲'), (2, '乙')"));
     Db().Execute(QStringLiteral("insert into supplier(Id, Name) values (1, '丙'), (2, '丁')"));
@@ -364,7 +367,7 @@ TEST_P(SchemaUpgradeTest, FourthVersionIndexesThePartnersBillsByDate)
     EXPECT_EQ(DatabaseVersion(Db()), kSchemaVersion);
     QStringList after;
     for (const QString& table : PartnerBillTables()) {
-        const QStringList names = indexes(table);
+        const QStringList names = Indexes(table);
         EXPECT_TRUE(names.contains(IndexName(table, wide))) << names.join(u' ').toStdString();
         EXPECT_FALSE(names.contains(IndexName(table, QStringLiteral("ClientId")))) << names.join(u' ').toStdString();
         TQueryRows q = Db().Select(digest.arg(table));
@@ -376,11 +379,11 @@ TEST_P(SchemaUpgradeTest, FourthVersionIndexesThePartnersBillsByDate)
     Db().Execute(QStringLiteral("update dbversion set Version=4"));
     UpgradeSchema(Db());
     for (const QString& table : PartnerBillTables())
-        EXPECT_EQ(indexes(table).count(IndexName(table, wide)), 1) << table.toStdString();
+        EXPECT_EQ(Indexes(table).count(IndexName(table, wide)), 1) << table.toStdString();
 }
 
 // A database of version 5 with a carry point: the point keeps its date, and the columns for
-// the first bill keys after a point come empty (readers then look the keys up).
+// the first bill keys after a point come empty.
 TEST_P(SchemaUpgradeTest, FifthVersionCarryPointsGetEmptyFirstBillKeys)
 {
     for (const QString& column : CarryFirstBillColumns())
@@ -395,6 +398,80 @@ TEST_P(SchemaUpgradeTest, FifthVersionCarryPointsGetEmptyFirstBillKeys)
     EXPECT_EQ(VariantToDateTime(Db().Scalar(QStringLiteral("select EndDate from carry where Id=1"))).date(), QDate(2024, 1, 31));
     for (const QString& column : CarryFirstBillColumns())
         EXPECT_TRUE(Db().Scalar(QStringLiteral("select %1 from carry where Id=1").arg(column)).isNull()) << column.toStdString();
+}
+
+// A database of version 6: its stock lines get their bill's warehouse, date and type, and the
+// goods index over them replaces the one over the bill key; the shortage check reads them.
+TEST_P(SchemaUpgradeTest, SixthVersionLinesGetTheirBillsWarehouseDateAndType)
+{
+    struct Copy {
+        QString Lines, Bills;
+        QStringList LineColumns, BillColumns;
+    };
+    const QList<Copy> copies{
+        {QStringLiteral("saledl"), QStringLiteral("sale"), {"dlHouseId", "dlBizDate", "dlTypeId"}, {"HouseId", "BizDate", "TypeId"}},
+        {QStringLiteral("buydl"), QStringLiteral("buy"), {"dlHouseId", "dlBizDate", "dlTypeId"}, {"HouseId", "BizDate", "TypeId"}},
+        {QStringLiteral("movedl"), QStringLiteral("move"), {"dlOutId", "dlInId", "dlBizDate"}, {"OutId", "InId", "BizDate"}},
+        {QStringLiteral("regulatedl"), QStringLiteral("regulate"), {"dlHouseId", "dlBizDate"}, {"HouseId", "BizDate"}},
+    };
+    const QString old = QStringLiteral("WareId,MastId,Qty");
+    // Back to what version 6 had.
+    for (const Copy& c : copies) {
+        for (const QString& columns : SchemaTable(c.Lines)->Indexes)
+            if (columns.startsWith(QStringLiteral("WareId,")))
+                Db().Execute(QStringLiteral("drop index ") + IndexName(c.Lines, columns));
+        for (const QString& column : c.LineColumns)
+            Db().Execute(QStringLiteral("alter table %1 drop column %2").arg(c.Lines, column));
+        Db().Execute(IndexSql(c.Lines, old, false, Db().Dialect()));
+    }
+    Db().Execute(QStringLiteral("update dbversion set Version=6"));
+    ASSERT_FALSE(CheckSchema(Db()).isEmpty());
+    Db().Execute(QStringLiteral("insert into warehouse(Id, Name) values (1, '总库'), (2, '门店')"));
+    Db().Execute(QStringLiteral("insert into client(Id, Name) values (1, '甲')"));
+    Db().Execute(QStringLiteral("insert into supplier(Id, Name) values (1, '乙')"));
+    // Goods 1 in warehouse 2: 8 bought, 3 sold and 1 returned, 2 moved to warehouse 1, 1
+    // counted short; a bill without warehouse or date moves nothing anywhere.
+    Db().Execute(QStringLiteral("insert into buy(Id, Code, BizDate, ClientId, HouseId, TypeId) values (1, 'B1', '2024-02-01', 1, 2, 1)"));
+    Db().Execute(QStringLiteral("insert into sale(Id, Code, BizDate, ClientId, HouseId, TypeId) values (1, 'S1', '2024-02-03', 1, 2, 1), "
+                                "(2, 'S2', '2024-02-04', 1, 2, 2), (3, 'S3', null, 1, null, 1)"));
+    Db().Execute(QStringLiteral("insert into move(Id, Code, BizDate, OutId, InId) values (1, 'M1', '2024-02-05', 2, 1)"));
+    Db().Execute(QStringLiteral("insert into regulate(Id, Code, BizDate, HouseId) values (1, 'R1', '2024-02-06', 2)"));
+    Db().Execute(QStringLiteral("insert into buydl(dlId, MastId, WareId, Qty) values (1, 1, 1, 8)"));
+    Db().Execute(QStringLiteral("insert into saledl(dlId, MastId, WareId, Qty) values (1, 1, 1, 3), (2, 2, 1, 1), (3, 3, 1, 50)"));
+    Db().Execute(QStringLiteral("insert into movedl(dlId, MastId, WareId, Qty) values (1, 1, 1, 2)"));
+    Db().Execute(QStringLiteral("insert into regulatedl(dlId, MastId, WareId, Qty) values (1, 1, 1, -1)"));
+
+    UpgradeSchema(Db());
+    EXPECT_EQ(DatabaseVersion(Db()), kSchemaVersion);
+    EXPECT_TRUE(CheckSchema(Db()).isEmpty()) << CheckSchema(Db()).join(u' ').toStdString();
+    for (const Copy& c : copies) {
+        SCOPED_TRACE(c.Lines.toStdString());
+        TQueryRows q = Db().Select(QStringLiteral("select d.%1, m.%2 from %3 d, %4 m where d.MastId=m.Id")
+                                       .arg(c.LineColumns.join(QStringLiteral(", d.")), c.BillColumns.join(QStringLiteral(", m.")), c.Lines, c.Bills));
+        const int n = int(c.LineColumns.size());
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            for (int i = 0; i < n; ++i)
+                EXPECT_EQ(q.value(i).toString(), q.value(n + i).toString()) << c.LineColumns[i].toStdString();
+        }
+        EXPECT_GT(rows, 0);
+        const QStringList names = Indexes(c.Lines);
+        EXPECT_FALSE(names.contains(IndexName(c.Lines, old))) << names.join(u' ').toStdString();
+        for (const QString& columns : SchemaTable(c.Lines)->Indexes)
+            EXPECT_TRUE(names.contains(IndexName(c.Lines, columns))) << names.join(u' ').toStdString();
+    }
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(TCostCalc::NetQuantities(2, today, {1}).value(1), 8 - 3 + 1 - 2 - 1);
+    EXPECT_EQ(TCostCalc::NetQuantities(1, today, {1}).value(1), 2);
+
+    // A step that meets the new columns and indexes already makes each once.
+    Db().Execute(QStringLiteral("update dbversion set Version=6"));
+    UpgradeSchema(Db());
+    for (const Copy& c : copies)
+        for (const QString& columns : SchemaTable(c.Lines)->Indexes)
+            EXPECT_EQ(Indexes(c.Lines).count(IndexName(c.Lines, columns)), 1) << c.Lines.toStdString();
+    EXPECT_EQ(TCostCalc::NetQuantities(2, today, {1}).value(1), 3);
 }
 
 TEST(SchemaSteps, ChainFromTheFirstVersionToThisOne)

@@ -2,7 +2,10 @@
 // reached through the view seam.
 #include "../bills/BillFixture.h"
 
+#include "inventory/CostCalc.h"
 #include "inventory/StockCheck.h"
+
+#include <functional>
 
 namespace {
 class StockCheckTest : public BillTest {
@@ -151,3 +154,85 @@ TEST_P(StockCheckTest, WithoutAWindowTheShortageIsAWarning)
 }
 
 INSTANTIATE_DB_TEST(StockCheckTest);
+
+// The check reads the warehouse, date and type from each line's copy of them; a replay of the
+// whole warehouse reads them from the bills. After every way a bill can be written, the two
+// agree for every warehouse, so no save, edit or deletion leaves a line behind its bill.
+TEST_P(StockCheckTest, LinesFollowTheirBillThroughEveryEdit)
+{
+    const QDate today = QDate::currentDate();
+    const QDate day = today.addDays(-10);
+    const QVector<int> goods{1, 2};
+    auto stockOf = [&](int house, int ware) -> std::pair<double, double> {
+        const double checked = TCostCalc::NetQuantities(house, today, goods).value(ware);
+        TCostCalc calc;
+        calc.LoadHouseMoves(house, today);
+        calc.CalcWare(house, ware, 1);
+        return {checked, calc.FinalQty()};
+    };
+    QString m;
+    RBuy buy = Buy(day, 1, {{1, 10, 5}, {2, 6, 5}});
+    RSale sale = Sell(day, 1, {{1, 4, 9}});
+    RMove move = Transfer(day, 1, 2, {{2, 3, 5}});
+    RRegulate count = Count(day, 1, {{1, -1, 5}});
+
+    struct Step {
+        const char* What;
+        std::function<bool()> Edit;
+        // Goods 1 and 2 in warehouses 1, 2 and 3.
+        double Qty[2][3];
+    };
+    const Step steps[] = {
+        {"as saved", [] { return true; }, {{5, 0, 0}, {3, 3, 0}}},
+        {"sale moved to warehouse 2",
+         [&] {
+             sale.HouseId = 2;
+             return TSaleBill::Save(sale, m);
+         },
+         {{9, -4, 0}, {3, 3, 0}}},
+        {"sale turned into a return",
+         [&] {
+             sale.TypeId = 2;
+             return TSaleBill::Save(sale, m);
+         },
+         {{9, 4, 0}, {3, 3, 0}}},
+        {"sale dated after today",
+         [&] {
+             sale.BizDate = today.addDays(2);
+             return TSaleBill::Save(sale, m);
+         },
+         {{9, 0, 0}, {3, 3, 0}}},
+        {"purchase moved to warehouse 3 and a line added",
+         [&] {
+             buy.HouseId = 3;
+             buy.Lines.append(BuyBill(day, 3, {{1, 2, 5}}).Lines[0]);
+             return TBuyBill::Save(buy, m);
+         },
+         {{-1, 0, 12}, {-3, 3, 6}}},
+        {"transfer between other warehouses",
+         [&] {
+             move.OutId = 3;
+             move.InId = 1;
+             return TMoveBill::Save(move, m);
+         },
+         {{-1, 0, 12}, {3, 0, 3}}},
+        {"count moved to warehouse 3 and redated",
+         [&] {
+             count.HouseId = 3;
+             count.BizDate = day.addDays(1);
+             return TRegulateBill::Save(count, m);
+         },
+         {{0, 0, 11}, {3, 0, 3}}},
+        {"purchase deleted", [&] { return TBuyBill::Delete(buy, m); }, {{0, 0, -1}, {3, 0, -3}}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.What);
+        ASSERT_TRUE(s.Edit()) << m.toStdString();
+        for (int w = 1; w <= 2; ++w)
+            for (int h = 1; h <= 3; ++h) {
+                const auto [checked, replayed] = stockOf(h, w);
+                EXPECT_EQ(checked, s.Qty[w - 1][h - 1]) << "goods " << w << ", warehouse " << h;
+                EXPECT_EQ(replayed, checked) << "goods " << w << ", warehouse " << h;
+            }
+    }
+}
