@@ -29,6 +29,8 @@ enum class Goods { Spread, Busiest };
 void SaveBills(benchmark::State& state, const QString& path, Goods goods, int minusStockMode = 1)
 {
     BenchDemo::Session session(path);
+    if (qEnvironmentVariableIsSet("XCKPT"))
+        Database().Execute(QStringLiteral("pragma wal_autocheckpoint=%1").arg(qgetenv("XCKPT").toInt()));
     GlobalOptions().MinusStockMode = minusStockMode; // 1: the check runs, shortages only warn
     TStockShortageViewScope quiet([](TStockCheckSet&) {});
     const int house = 1; // the demo's busiest warehouse

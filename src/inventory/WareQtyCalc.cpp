@@ -12,23 +12,24 @@ TWareQtyCalc::TWareQtyCalc(QObject* owner) : TQdClientDataSet(owner), m_sums(new
 
 void TWareQtyCalc::LoadQty(int wareId, const QDate& date, int exceptCount)
 {
+    // The lines' own copies of their bill's warehouse, date and type: no bill is read.
     QString sql = QStringLiteral(
-        "select m.HouseId, d.Color, d.[Size], sum(t.Sign*d.Qty) as Qty from buy m, buydl d, buytype t where m.Id=d.MastId and "
-        "m.TypeId=t.Id and d.WareId=%w and m.BizDate<=%s group by m.HouseId, d.Color, d.[Size] "
-        "union all select m.HouseId, d.Color, d.[Size], -1*sum(t.Sign*d.Qty) from sale m, saledl d, saletype t where m.Id=d.MastId and "
-        "m.TypeId=t.Id and d.WareId=%w and m.BizDate<=%s group by m.HouseId, d.Color, d.[Size] "
-        "union all select m.InId, d.Color, d.[Size], sum(d.Qty) from move m, movedl d where m.Id=d.MastId and d.WareId=%w and "
-        "m.BizDate<=%s group by m.InId, d.Color, d.[Size] "
-        "union all select m.OutId, d.Color, d.[Size], -1*sum(d.Qty) from move m, movedl d where m.Id=d.MastId and d.WareId=%w and "
-        "m.BizDate<=%s group by m.OutId, d.Color, d.[Size] "
-        "union all select m.HouseId, d.Color, d.[Size], sum(d.Qty) from regulate m, regulatedl d where m.Id=d.MastId and d.WareId=%w and "
-        "m.BizDate<=%s%x group by m.HouseId, d.Color, d.[Size]");
+        "select d.dlHouseId, d.Color, d.[Size], sum(t.Sign*d.Qty) as Qty from buydl d, buytype t where d.dlTypeId=t.Id and d.WareId=%w "
+        "and d.dlBizDate<=%s group by d.dlHouseId, d.Color, d.[Size] "
+        "union all select d.dlHouseId, d.Color, d.[Size], -1*sum(t.Sign*d.Qty) from saledl d, saletype t where d.dlTypeId=t.Id and "
+        "d.WareId=%w and d.dlBizDate<=%s group by d.dlHouseId, d.Color, d.[Size] "
+        "union all select d.dlInId, d.Color, d.[Size], sum(d.Qty) from movedl d where d.WareId=%w and d.dlBizDate<=%s "
+        "group by d.dlInId, d.Color, d.[Size] "
+        "union all select d.dlOutId, d.Color, d.[Size], -1*sum(d.Qty) from movedl d where d.WareId=%w and d.dlBizDate<=%s "
+        "group by d.dlOutId, d.Color, d.[Size] "
+        "union all select d.dlHouseId, d.Color, d.[Size], sum(d.Qty) from regulatedl d where d.WareId=%w and d.dlBizDate<=%s%x "
+        "group by d.dlHouseId, d.Color, d.[Size]");
     sql.replace(QStringLiteral("%w"), QString::number(wareId));
-    sql.replace(QStringLiteral("%x"), exceptCount > 0 ? QStringLiteral(" and m.Id<>%1").arg(exceptCount) : QString());
+    sql.replace(QStringLiteral("%x"), exceptCount > 0 ? QStringLiteral(" and d.MastId<>%1").arg(exceptCount) : QString());
     if (date.isValid())
         sql.replace(QStringLiteral("%s"), Database().DateLiteral(date));
     else
-        sql.replace(QStringLiteral(" and m.BizDate<=%s"), QString());
+        sql.replace(QStringLiteral(" and d.dlBizDate<=%s"), QString());
     m_sums->Open(sql);
     m_house = 0;
 }
