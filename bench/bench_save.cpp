@@ -6,7 +6,10 @@
 // forward at every month end but the last, so a month of bills (and every bill saved here)
 // lies after the last carry point, and the check reads the carried layers plus that month.
 // The ...NeverCarried variants measure the shared demo as generated, without carry points:
-// there the check sums every line the bill's goods ever had.
+// there the check sums every line the bill's goods ever had in the warehouse.
+//
+// Compare ratios from one run with --benchmark_enable_random_interleaving=true: the
+// repetitions of the three then share the machine's slow and fast spells.
 #include "BenchDemo.h"
 
 #include "data/Helpers.h"
@@ -29,8 +32,6 @@ enum class Goods { Spread, Busiest };
 void SaveBills(benchmark::State& state, const QString& path, Goods goods, int minusStockMode = 1)
 {
     BenchDemo::Session session(path);
-    if (qEnvironmentVariableIsSet("XCKPT"))
-        Database().Execute(QStringLiteral("pragma wal_autocheckpoint=%1").arg(qgetenv("XCKPT").toInt()));
     GlobalOptions().MinusStockMode = minusStockMode; // 1: the check runs, shortages only warn
     TStockShortageViewScope quiet([](TStockCheckSet&) {});
     const int house = 1; // the demo's busiest warehouse
