@@ -228,8 +228,8 @@ TEST_P(CarryTest, ReadsAfterTheCarryPointCountBillsEnteredOutOfDateOrder)
     EXPECT_EQ(before[15], 2);
     TStockCarrier().CarryForward(D(2024, 1, 31));
     EXPECT_EQ(figures(), before);
-    // A point made before the first keys were kept looks them up.
-    Db().Execute(QStringLiteral("update carry set FirstSaleId=null, FirstBuyId=null, FirstMoveId=null, FirstRegulateId=null"));
+    // A point of an older version, which kept first keys, reads the same.
+    Db().Execute(QStringLiteral("update carry set FirstSaleId=9, FirstBuyId=9, FirstMoveId=9, FirstRegulateId=9"));
     EXPECT_EQ(figures(), before);
 }
 
@@ -250,8 +250,8 @@ TEST_P(CarryTest, TheServerKnowsTheCarriedLayersRightAfterTheCarry)
 }
 
 // Sales dated after the carry date are deleted around the point, so that a bill saved after it
-// takes a key below every one the point saw dated after it: the quantities still count it, with
-// the keys the point keeps and with those looked up for a point made without them.
+// takes a key below every one the point saw dated after it: the quantities still count it, since
+// they go by the lines' dates, and so for a point of an older version that kept first keys.
 TEST_P(CarryTest, ReadsAfterTheCarryPointCountBillsKeyedBelowTheFirstOneItSaw)
 {
     QString message;
@@ -272,7 +272,7 @@ TEST_P(CarryTest, ReadsAfterTheCarryPointCountBillsKeyedBelowTheFirstOneItSaw)
         return QVector<double>{TCostCalc::NetQuantities(1, D(2024, 3, 1), {1}).value(1), narrowed.FinalQty(), Now(1, 1).Qty};
     };
     EXPECT_EQ(quantities(), (QVector<double>{7, 7, 7}));
-    Db().Execute(QStringLiteral("update carry set FirstSaleId=null, FirstBuyId=null, FirstMoveId=null, FirstRegulateId=null"));
+    Db().Execute(QStringLiteral("update carry set FirstSaleId=%1, FirstBuyId=1, FirstMoveId=1, FirstRegulateId=1").arg(seen.Id));
     EXPECT_EQ(quantities(), (QVector<double>{7, 7, 7}));
 }
 
