@@ -547,3 +547,33 @@ TEST_F(PgToolsTest, DumpOfANewerPgDumpIsNamedAsSuch)
     EXPECT_TRUE(message.contains(QStringLiteral("由较新版本的 pg_dump 写成"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("postgresql-client")));
 }
+
+// A copy killed half way leaves its hidden part file; the next backup to the same name removes
+// the ones nobody writes to any more and keeps a part still being written and other names'.
+TEST_P(BackupTest, BackupRemovesThePartsOfCopiesKilledHalfWay)
+{
+    const QString bak = File(QStringLiteral("full[1].bak"));
+    struct Part {
+        const char* Name;
+        int AgeSeconds;
+        bool Kept;
+    };
+    const Part parts[] = {
+        {".full[1].bak.part-0123456789ab", 2 * 3600, false},
+        {".full[1].bak.part-ba9876543210", 3 * 86400, false},
+        {".full[1].bak.part-fffffffffff0", 60, true},
+        {".other.bak.part-0123456789ab", 2 * 3600, true},
+        {".full1.bak.part-0123456789ab", 2 * 3600, true},
+    };
+    for (const Part& p : parts) {
+        const QString path = File(QString::fromLatin1(p.Name));
+        WriteFile(path, QByteArray(1000, 'x'));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-p.AgeSeconds), QFileDevice::FileModificationTime));
+    }
+    BackupTo(bak);
+    EXPECT_TRUE(QFileInfo::exists(bak));
+    for (const Part& p : parts)
+        EXPECT_EQ(QFileInfo::exists(File(QString::fromLatin1(p.Name))), p.Kept) << p.Name;
+}
