@@ -422,10 +422,10 @@ void TPartnerBook::Fill(const QDate& before, double opening, std::vector<TLine>&
         // A zero amount is a decrease of 0; the balance is kept to cents at every line.
         if (l.Amount > 0) {
             row[InFundFld->Index()] = l.Amount;
-            balance = RoundByFormatFast(balance + l.Amount, 2);
+            balance = RoundByFormat(balance + l.Amount, 2);
         } else {
             row[OutFundFld->Index()] = std::fabs(l.Amount);
-            balance = RoundByFormatFast(balance - std::fabs(l.Amount), 2);
+            balance = RoundByFormat(balance - std::fabs(l.Amount), 2);
         }
         row[BalanceFld->Index()] = balance;
         if (dl)

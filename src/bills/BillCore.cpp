@@ -394,26 +394,7 @@ void TLineWareFields::Read(RLineWare& w) const
     w.WareCostId = WareCostId->AsInteger();
 }
 
-double RoundByFormatFast(double value, int decimals)
-{
-    static constexpr double kPow10[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    if (decimals < 0 || decimals > 8 || !std::isfinite(value))
-        return RoundByFormat(value, decimals);
-    const double x = std::fabs(value) * kPow10[decimals];
-    if (x >= 1e8)
-        return RoundByFormat(value, decimals);
-    const double n = std::floor(x);
-    const double f = x - n;
-    // Near a half the decimal value decides (2.675 shows as 2.68 although it is 2.67499...).
-    if (std::fabs(f - 0.5) < 1e-5)
-        return RoundByFormat(value, decimals);
-    // An integer divided by a power of ten is the double nearest the decimal text, as parsing
-    // the formatted text gives.
-    const double r = (f > 0.5 ? n + 1 : n) / kPow10[decimals];
-    return value < 0 && r != 0 ? -r : r;
-}
-
-double RoundMoney(double v) { return RoundByFormatFast(v, 2); }
-double RoundPrice(double v) { return RoundByFormatFast(v, GlobalOptions().PriceDecimals); }
-double RoundQty(double v) { return RoundByFormatFast(v, GlobalOptions().QtyDecimals); }
+double RoundMoney(double v) { return RoundByFormat(v, 2); }
+double RoundPrice(double v) { return RoundByFormat(v, GlobalOptions().PriceDecimals); }
+double RoundQty(double v) { return RoundByFormat(v, GlobalOptions().QtyDecimals); }
 

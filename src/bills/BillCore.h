@@ -206,10 +206,6 @@ QString WarePartNoCaption();
 QString WareBrandCaption();
 QString WarePackageCaption();
 
-// RoundByFormat without the text round trip where the value is not near a half: the same
-// result, fast enough for the stock replay (several roundings per movement row).
-double RoundByFormatFast(double value, int decimals);
-
 // Money by format ("0.00"), prices and quantities by the configured decimals.
 double RoundMoney(double v);
 double RoundPrice(double v);

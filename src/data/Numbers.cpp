@@ -61,6 +61,26 @@ bool AllZero(const QString& a, const QString& b)
 } // namespace
 
 namespace {
+// RoundByFormat by arithmetic, for a few decimals and values not near a half: an integer divided
+// by a power of ten is the double nearest the decimal text, as parsing the formatted text gives.
+// Near a half the decimal value decides (2.675 shows as 2.68 although it is 2.67499...): false.
+bool ArithmeticRoundByFormat(double value, int decimals, double& result)
+{
+    static constexpr double kPow10[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (decimals < 0 || decimals > 8)
+        return false;
+    const double x = std::fabs(value) * kPow10[decimals];
+    if (x >= 1e8)
+        return false;
+    const double n = std::floor(x);
+    const double f = x - n;
+    if (std::fabs(f - 0.5) < 1e-5)
+        return false;
+    const double r = (f > 0.5 ? n + 1 : n) / kPow10[decimals];
+    result = value < 0 && r != 0 ? -r : r;
+    return true;
+}
+
 // RoundByFormat on the stack: the same 15 significant digits and the same carry as
 // DecimalRound, without building text. False where the digits come in exponent form (below
 // 1e-4 or from 1e15 on), which the text route handles.
@@ -134,18 +154,26 @@ bool FastRoundByFormat(double value, int decimals, double& result)
 }
 } // namespace
 
-double RoundByFormat(double value, int decimals)
+double RoundByFormatText(double value, int decimals)
 {
     if (!std::isfinite(value))
         return value;
-    // Summaries round every figure of every row: the text route costs microseconds a value.
-    double fast = 0;
-    if (FastRoundByFormat(value, decimals, fast))
-        return fast;
     QString ip, fp;
     DecimalRound(value, decimals, ip, fp);
     const double r = QString(ip + u'.' + fp).toDouble();
     return value < 0 && r != 0 ? -r : r;
+}
+
+double RoundByFormat(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    // Replays and summaries round every figure of every row: the text route costs microseconds
+    // a value. Arithmetic answers most values, the digits on the stack most of the rest.
+    double r = 0;
+    if (ArithmeticRoundByFormat(value, decimals, r) || FastRoundByFormat(value, decimals, r))
+        return r;
+    return RoundByFormatText(value, decimals);
 }
 
 double RoundHalfEven(double value, int decimals)

@@ -7,6 +7,9 @@
 
 // Rounds as formatting with `decimals` places does (half away from zero on the decimal value).
 double RoundByFormat(double value, int decimals);
+// The same through the formatted text itself: slow, the reference RoundByFormat's faster routes
+// must agree with bit for bit.
+double RoundByFormatText(double value, int decimals);
 // Rounds to `decimals` places, halves to even.
 double RoundHalfEven(double value, int decimals);
 // Formats like the display formats of the program: "0.00", ",0.00", "0.", "#,##0.000", "0".

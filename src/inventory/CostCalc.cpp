@@ -539,7 +539,7 @@ void TCostCalc::MonthlyAverage(std::span<const TMoveRow> rows, int houseId)
         q0 = b;
         i = j;
     }
-    m_layers.push_back({q0, p, RoundByFormatFast(q0 * p, 2), houseId});
+    m_layers.push_back({q0, p, RoundByFormat(q0 * p, 2), houseId});
     m_finalQty = q0;
     m_finalPrice = p;
     m_finalFund = RoundHalfEven(q0 * p, 2);
@@ -555,13 +555,13 @@ void TCostCalc::MovingAverage(std::span<const TMoveRow> rows, int houseId)
             p = r.Price;
         } else if (r.Qty > 0 && !r.IsSale) {
             // Sales returns and every issue leave the unit cost alone.
-            p = b + r.Qty > 0 ? RoundByFormatFast((RoundHalfEven(b * p, 2) + r.Fund) / (b + r.Qty), m_priceDecimals) : 0;
+            p = b + r.Qty > 0 ? RoundByFormat((RoundHalfEven(b * p, 2) + r.Fund) / (b + r.Qty), m_priceDecimals) : 0;
         }
-        b = RoundByFormatFast(b + r.Qty, m_qtyDecimals);
-        balFund = RoundByFormatFast(p * b, 2);
-        RowCosted(r, {RoundByFormatFast(std::fabs(r.Qty) * p, 2), b, p, balFund});
+        b = RoundByFormat(b + r.Qty, m_qtyDecimals);
+        balFund = RoundByFormat(p * b, 2);
+        RowCosted(r, {RoundByFormat(std::fabs(r.Qty) * p, 2), b, p, balFund});
     }
-    m_layers.push_back({b, p, RoundByFormatFast(b * p, 2), houseId});
+    m_layers.push_back({b, p, RoundByFormat(b * p, 2), houseId});
     m_finalQty = b;
     m_finalPrice = p;
     m_finalFund = balFund;
@@ -574,7 +574,7 @@ double TCostCalc::LayerAverage() const
         qty += l.StockQty;
         fund += l.CostFund;
     }
-    return qty > 0 ? RoundByFormatFast(fund / qty, m_priceDecimals) : 0;
+    return qty > 0 ? RoundByFormat(fund / qty, m_priceDecimals) : 0;
 }
 
 double TCostCalc::ConsumeLayers(double n, bool fifo, std::int64_t& value)
@@ -612,9 +612,9 @@ void TCostCalc::FirstOrLastOut(std::span<const TMoveRow> rows, int houseId, bool
                 // A sales return comes back at the average of what is in stock.
                 const double avg = LayerAverage();
                 cost = r.Qty * avg;
-                m_layers.push_back({r.Qty, avg, RoundByFormatFast(r.Qty * avg, 2), houseId});
+                m_layers.push_back({r.Qty, avg, RoundByFormat(r.Qty * avg, 2), houseId});
             } else {
-                m_layers.push_back({r.Qty, r.Price, RoundByFormatFast(r.Qty * r.Price, 2), houseId});
+                m_layers.push_back({r.Qty, r.Price, RoundByFormat(r.Qty * r.Price, 2), houseId});
             }
             if (shortage > 0) {
                 std::int64_t ignored = 0;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <ostream>
 
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -58,6 +61,32 @@ TEST(RoundByFormat, HalvesGoAwayFromZeroOnTheDecimalValue)
     };
     for (const RoundCase& c : cases)
         EXPECT_EQ(RoundByFormat(c.value, c.decimals), c.expected) << c;
+}
+
+// RoundByFormat answers most values by arithmetic and most of the rest from digits on the stack;
+// every value gives bit for bit (signed zeros too) what the formatted text itself gives.
+TEST(RoundByFormat, EveryRouteGivesWhatTheFormattedTextGives)
+{
+    auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+    // Halves that only the decimal value decides, negatives, carries, large and tiny values, a
+    // tie at the sixteenth digit, the edges of the arithmetic route (1e8 scaled, 8 decimals).
+    const double fixed[] = {2.675, -2.675, 1.005, 0.125, 0.135, 1.115, 10.745, 99.995, -0.005, 0.0049999, 12345678.125,
+                            1e9 + 0.5, 0, -0.0, 3.3333333, 43.0 / 4, 45.5 / 4, 99999999.5, 99999999.49, 0.123456785,
+                            1.00000000000005, 5e-5, -1e-5, 1e15 + 0.5, 123456789012.345};
+    for (int d = 0; d <= 9; ++d)
+        for (double v : fixed)
+            EXPECT_TRUE(same(RoundByFormat(v, d), RoundByFormatText(v, d))) << QString::number(v, 'g', 17).toStdString() << " at " << d;
+    std::mt19937_64 gen(7);
+    std::uniform_int_distribution<int> cents(-10000000, 10000000);
+    std::uniform_real_distribution<double> any(-1e5, 1e5);
+    std::uniform_real_distribution<double> exponent(-6, 12);
+    for (int i = 0; i < 200000; ++i) {
+        const double products[] = {cents(gen) / 100.0 * (cents(gen) % 1000) / 10.0, any(gen), cents(gen) / 1000.0, cents(gen) / 100.0 / 7,
+                                   std::pow(10.0, exponent(gen)) * (i % 2 ? 1 : -1)};
+        const int d = i % 9;
+        for (double v : products)
+            ASSERT_TRUE(same(RoundByFormat(v, d), RoundByFormatText(v, d))) << QString::number(v, 'g', 17).toStdString() << " at " << d;
+    }
 }
 
 TEST(RoundByFormat, SmallNegativesBecomePlainZero)
