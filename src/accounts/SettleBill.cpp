@@ -1,5 +1,6 @@
 #include "SettleBill.h"
 
+#include "bills/BillHeader.h"
 #include "bills/BillSave.h"
 #include "data/Dialect.h"
 #include "data/Helpers.h"
@@ -101,41 +102,31 @@ public:
 
     bool Load(R& bill) const
     {
-        TQueryRows q = Database().Select(Header, {{QStringLiteral("Id"), bill.Id}});
-        if (!q.next())
+        std::optional<R> head = BillStore::LoadHeader<R>(Header, bill.Id, [this](const TQueryRows& q, R& b) {
+            auto v = [&q](const char* column) { return q.value(QLatin1String(column)); };
+            b.*PartnerId = v("ClientId").toInt();
+            b.*PartnerName = v("PartnerName").toString();
+            b.Prefund = v("Prefund").toDouble();
+            b.OtherFund = v("OtherFund").toDouble();
+            b.*Fund = q.value(S.Fund).toDouble();
+            b.DisFund = v("DisFund").toDouble();
+            b.Prefund1 = v("Prefund1").toDouble();
+            b.OtherFund1 = v("OtherFund1").toDouble();
+            b.*Fund1 = q.value(S.Fund + u'1').toDouble();
+            b.DisFund1 = v("DisFund1").toDouble();
+            b.Total = b.Prefund + b.OtherFund + b.*Fund;
+            b.Total1 = b.Prefund1 + b.OtherFund1 + b.*Fund1;
+            b.Sign = v("Sign").toInt();
+            b.BizhongId = v("BizhongId").toInt();
+            b.BizhongRate = v("BizhongRate").toDouble();
+            b.BankId = v("BankId").toInt();
+            b.BankName = v("BankName").toString();
+            b.HandmanId = v("HandmanId").toInt();
+            b.HandmanName = v("HandmanName").toString();
+        });
+        if (!head)
             return false;
-        R b;
-        auto v = [&q](const char* column) { return q.value(QLatin1String(column)); };
-        b.Id = v("Id").toInt();
-        b.Code = v("Code").toString();
-        b.BizDate = VariantToDateTime(v("BizDate")).date();
-        b.*PartnerId = v("ClientId").toInt();
-        b.*PartnerName = v("PartnerName").toString();
-        b.Prefund = v("Prefund").toDouble();
-        b.OtherFund = v("OtherFund").toDouble();
-        b.*Fund = q.value(S.Fund).toDouble();
-        b.DisFund = v("DisFund").toDouble();
-        b.Prefund1 = v("Prefund1").toDouble();
-        b.OtherFund1 = v("OtherFund1").toDouble();
-        b.*Fund1 = q.value(S.Fund + u'1').toDouble();
-        b.DisFund1 = v("DisFund1").toDouble();
-        b.Total = b.Prefund + b.OtherFund + b.*Fund;
-        b.Total1 = b.Prefund1 + b.OtherFund1 + b.*Fund1;
-        b.Sign = v("Sign").toInt();
-        b.BizhongId = v("BizhongId").toInt();
-        b.BizhongRate = v("BizhongRate").toDouble();
-        b.BankId = v("BankId").toInt();
-        b.BankName = v("BankName").toString();
-        b.HandmanId = v("HandmanId").toInt();
-        b.HandmanName = v("HandmanName").toString();
-        b.Billman = v("Billman").toString();
-        b.Checkman = v("Checkman").toString();
-        b.BillTime = VariantToDateTime(v("BillTime"));
-        b.CheckTime = VariantToDateTime(v("CheckTime"));
-        b.Note = v("Note").toString();
-        if (q.next())
-            return false; // found means exactly one row
-        q.finish();
+        R& b = *head;
 
         TQueryRows d = Database().Select(LineSelect, {{QStringLiteral("MastId"), b.Id}});
         while (d.next()) {

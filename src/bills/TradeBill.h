@@ -2,6 +2,7 @@
 // What purchase and sales bills share: a header with a partner (column ClientId) and a man
 // (BuymanId or SalemanId), trade lines with sizes, and the statements that read and write them.
 // TBuyBill and TSaleBill are descriptions over this.
+#include "BillHeader.h"
 #include "BillSave.h"
 #include "SettleGuard.h"
 #include "TradeLines.h"
@@ -52,40 +53,30 @@ public:
     // Found when exactly one bill has the record's Id; fills the record with its lines.
     bool Load(R& bill) const
     {
-        TQueryRows q = Database().Select(Select, {{QStringLiteral("Id"), bill.Id}});
-        if (!q.next())
+        std::optional<R> head = BillStore::LoadHeader<R>(Select, bill.Id, [this](const TQueryRows& q, R& b) {
+            auto v = [&q](const char* column) { return q.value(QLatin1String(column)); };
+            b.HouseId = v("HouseId").toInt();
+            b.HouseName = v("HouseName").toString();
+            b.*ManId = q.value(ManColumn).toInt();
+            b.*ManName = q.value(ManAlias).toString();
+            b.*PartnerId = v("ClientId").toInt();
+            b.*PartnerName = q.value(PartnerAlias).toString();
+            b.TypeId = v("TypeId").toInt();
+            b.TypeName = v("TypeName").toString();
+            b.BizhongId = v("BizhongId").toInt();
+            b.BizhongName = v("BizhongName").toString();
+            b.RecpBankId = v("RecpBankId").toInt();
+            b.RecpBankName = v("RecpBankName").toString();
+            b.ShldFund = v("ShldFund").toDouble();
+            b.RecpFund = v("RecpFund").toDouble();
+            b.ShldFund1 = v("ShldFund1").toDouble();
+            b.RecpFund1 = v("RecpFund1").toDouble();
+            b.TaxRate = v("TaxRate").toInt();
+            b.BizhongRate = v("BizhongRate").toDouble();
+        });
+        if (!head)
             return false;
-        R b;
-        auto v = [&q](const char* column) { return q.value(QLatin1String(column)); };
-        b.Id = v("Id").toInt();
-        b.Code = v("Code").toString();
-        b.BizDate = VariantToDateTime(v("BizDate")).date();
-        b.HouseId = v("HouseId").toInt();
-        b.HouseName = v("HouseName").toString();
-        b.*ManId = q.value(ManColumn).toInt();
-        b.*ManName = q.value(ManAlias).toString();
-        b.*PartnerId = v("ClientId").toInt();
-        b.*PartnerName = q.value(PartnerAlias).toString();
-        b.TypeId = v("TypeId").toInt();
-        b.TypeName = v("TypeName").toString();
-        b.BizhongId = v("BizhongId").toInt();
-        b.BizhongName = v("BizhongName").toString();
-        b.RecpBankId = v("RecpBankId").toInt();
-        b.RecpBankName = v("RecpBankName").toString();
-        b.ShldFund = v("ShldFund").toDouble();
-        b.RecpFund = v("RecpFund").toDouble();
-        b.ShldFund1 = v("ShldFund1").toDouble();
-        b.RecpFund1 = v("RecpFund1").toDouble();
-        b.TaxRate = v("TaxRate").toInt();
-        b.BizhongRate = v("BizhongRate").toDouble();
-        b.Note = v("Note").toString();
-        b.Billman = v("Billman").toString();
-        b.Checkman = v("Checkman").toString();
-        b.BillTime = VariantToDateTime(v("BillTime"));
-        b.CheckTime = VariantToDateTime(v("CheckTime"));
-        if (q.next())
-            return false; // found means exactly one row
-        q.finish();
+        R& b = *head;
 
         b.Lines = TradeLines::Load<L>(T, T.Lines, b.Id, [this](const TQueryRows& row, L& line) {
             if (ReadLine)
