@@ -1,130 +1,58 @@
 #include "MoveBill.h"
 
-#include "bills/BillSave.h"
-#include "bills/TradeLines.h"
-#include "data/Dialect.h"
-
-#include <QSqlQuery>
+#include "StockBillDef.h"
 
 namespace {
 const TBillTables& T = BillTables::Move;
-
-const QString kInsertHeader = QStringLiteral(
-    "insert into move(Code,BizDate,InId,OutId,HandmanId, WareFund, Billman, BillTime, [Note], Id)values(:Code,:BizDate,:InId,:OutId,"
-    ":HandmanId, :Fund, :Billman, :BillTime, :Note, :Id)");
-const QString kUpdateHeader = QStringLiteral(
-    "update move set BizDate=:BizDate,InId=:InId,OutId=:OutId,HandmanId=:HandmanId,WareFund=:Fund, [Note]=:Note where Id=:Id and "
-    "Billman=:Billman and CheckTime is null");
-const QString kInsertLine = QStringLiteral(
-    "insert into movedl(MastId, WareId, Color, [Size], Qty, Price, Fund, dlNote, dlOutId, dlInId, dlBizDate, dlId)values(:MastId,"
-    ":WareId,:Color,:Size,:Qty,:Price,:Fund,:dlNote,:dlOutId,:dlInId,:dlBizDate,:dlId)");
-const QString kUpdateLine = QStringLiteral(
-    "update movedl set MastId=:MastId, WareId=:WareId, Color=:Color, [Size]=:Size, Qty=:Qty, Price=:Price, Fund=:Fund, "
-    "dlNote=:dlNote, dlOutId=:dlOutId, dlInId=:dlInId, dlBizDate=:dlBizDate where dlId=:dlId");
-
-QVariant FundParam(const RMove& b)
-{
-    return b.WareFund ? QVariant(*b.WareFund) : QVariant(QMetaType(QMetaType::Double));
-}
-
-// A line carries its bill's two warehouses and date (see the goods indexes of the lines).
-TDBParameters LineParams(const RMove& b, const RMovedl& l)
-{
-    return {{QStringLiteral("MastId"), l.MastId},         {QStringLiteral("WareId"), IdParam(l.WareId)},
-            {QStringLiteral("Color"), l.Color},           {QStringLiteral("Size"), l.Size},
-            {QStringLiteral("Qty"), l.Qty},               {QStringLiteral("Price"), l.Price},
-            {QStringLiteral("Fund"), l.Fund},             {QStringLiteral("dlNote"), l.dlNote},
-            {QStringLiteral("dlOutId"), IdParam(b.OutId)}, {QStringLiteral("dlInId"), IdParam(b.InId)},
-            {QStringLiteral("dlBizDate"), DateParam(b.BizDate)}, {QStringLiteral("dlId"), l.dlId}};
-}
 } // namespace
 
-bool TMoveBill::Load(RMove& bill)
+template <>
+const TStockBillDef<RMove>& StockBillDef<RMove>()
 {
-    TDatabase& db = Database();
-    TQueryRows q = db.Select(QStringLiteral("select p.*, h1.Name as InName, h2.Name as OutName, e.Name as HandmanName from (((move p left join "
-                                           "warehouse h1 on p.InId=h1.Id) left join warehouse h2 on p.OutId=h2.Id) left join employee e on "
-                                           "p.HandmanId=e.Id) where p.Id=:Id"),
-                            {{QStringLiteral("Id"), bill.Id}});
-    if (!q.next())
-        return false;
-    RMove b;
-    b.Id = q.value(QStringLiteral("Id")).toInt();
-    b.Code = q.value(QStringLiteral("Code")).toString();
-    b.BizDate = VariantToDateTime(q.value(QStringLiteral("BizDate"))).date();
-    b.InId = q.value(QStringLiteral("InId")).toInt();
-    b.InName = q.value(QStringLiteral("InName")).toString();
-    b.OutId = q.value(QStringLiteral("OutId")).toInt();
-    b.OutName = q.value(QStringLiteral("OutName")).toString();
-    b.HandmanId = q.value(QStringLiteral("HandmanId")).toInt();
-    b.HandmanName = q.value(QStringLiteral("HandmanName")).toString();
-    const QVariant fund = q.value(QStringLiteral("WareFund"));
-    if (!fund.isNull())
-        b.WareFund = fund.toDouble();
-    b.Billman = q.value(QStringLiteral("Billman")).toString();
-    b.BillTime = VariantToDateTime(q.value(QStringLiteral("BillTime")));
-    b.Checkman = q.value(QStringLiteral("Checkman")).toString();
-    b.CheckTime = VariantToDateTime(q.value(QStringLiteral("CheckTime")));
-    b.Note = q.value(QStringLiteral("Note")).toString();
-    if (q.next())
-        return false;
-    q.finish();
-
-    const QHash<int, QVector<RDlSize>> sizes = BillStore::LoadSizes(T, b.Id);
-    TQueryRows d = TradeLines::Select(QStringLiteral("movedl"), b.Id);
-    while (d.next()) {
-        RMovedl l;
-        TradeLines::ReadStored(d, l);
-        l.Sizes = sizes.value(l.dlId);
-        b.Lines.append(std::move(l));
-    }
-    bill = std::move(b);
-    return true;
+    static const TStockBillDef<RMove> def{
+        .T = T,
+        .Select = QStringLiteral("select p.*, h1.Name as InName, h2.Name as OutName, e.Name as HandmanName from (((move p left join "
+                                 "warehouse h1 on p.InId=h1.Id) left join warehouse h2 on p.OutId=h2.Id) left join employee e on "
+                                 "p.HandmanId=e.Id) where p.Id=:Id"),
+        .InsertHeader = QStringLiteral("insert into move(Code,BizDate,InId,OutId,HandmanId, WareFund, Billman, BillTime, [Note], Id)values("
+                                       ":Code,:BizDate,:InId,:OutId,:HandmanId, :Fund, :Billman, :BillTime, :Note, :Id)"),
+        .UpdateHeader = QStringLiteral("update move set BizDate=:BizDate,InId=:InId,OutId=:OutId,HandmanId=:HandmanId,WareFund=:Fund, "
+                                       "[Note]=:Note where Id=:Id and Billman=:Billman and CheckTime is null"),
+        .InsertLine = QStringLiteral("insert into movedl(MastId, WareId, Color, [Size], Qty, Price, Fund, dlNote, dlOutId, dlInId, dlBizDate, "
+                                     "dlId)values(:MastId,:WareId,:Color,:Size,:Qty,:Price,:Fund,:dlNote,:dlOutId,:dlInId,:dlBizDate,:dlId)"),
+        .UpdateLine = QStringLiteral("update movedl set MastId=:MastId, WareId=:WareId, Color=:Color, [Size]=:Size, Qty=:Qty, Price=:Price, "
+                                     "Fund=:Fund, dlNote=:dlNote, dlOutId=:dlOutId, dlInId=:dlInId, dlBizDate=:dlBizDate where dlId=:dlId"),
+        .ReadHeader =
+            [](const TQueryRows& q, RMove& b) {
+                b.InId = q.value(QStringLiteral("InId")).toInt();
+                b.InName = q.value(QStringLiteral("InName")).toString();
+                b.OutId = q.value(QStringLiteral("OutId")).toInt();
+                b.OutName = q.value(QStringLiteral("OutName")).toString();
+                const QVariant fund = q.value(QStringLiteral("WareFund"));
+                if (!fund.isNull())
+                    b.WareFund = fund.toDouble();
+            },
+        .HeaderParams =
+            [](const RMove& b) {
+                return TDBParameters{{QStringLiteral("InId"), IdParam(b.InId)},
+                                     {QStringLiteral("OutId"), IdParam(b.OutId)},
+                                     {QStringLiteral("Fund"), b.WareFund ? QVariant(*b.WareFund) : QVariant(QMetaType(QMetaType::Double))}};
+            },
+        .ReadLine = [](const TQueryRows&, RMovedl&) {},
+        // A line carries its bill's two warehouses and date (see the goods indexes of the lines).
+        .LineParams =
+            [](const RMove& b, const RMovedl&) {
+                return TDBParameters{{QStringLiteral("dlOutId"), IdParam(b.OutId)},
+                                     {QStringLiteral("dlInId"), IdParam(b.InId)},
+                                     {QStringLiteral("dlBizDate"), DateParam(b.BizDate)}};
+            },
+        .LoadSizes = [](int mastId) { return BillStore::LoadSizes(T, mastId); },
+        .WriteSizes = [](const RMovedls& lines) { return BillSave::WriteSizes(T, lines); },
+    };
+    return def;
 }
 
-bool TMoveBill::Save(RMove& bill, QString& message, const TMoveCheck& check)
-{
-    return BillSave::Run(
-        T, bill, message,
-        [](const RMove& b) {
-            return BillExec(kInsertHeader, {{QStringLiteral("Code"), b.Code},
-                                            {QStringLiteral("BizDate"), DateParam(b.BizDate)},
-                                            {QStringLiteral("InId"), IdParam(b.InId)},
-                                            {QStringLiteral("OutId"), IdParam(b.OutId)},
-                                            {QStringLiteral("HandmanId"), IdParam(b.HandmanId)},
-                                            {QStringLiteral("Fund"), FundParam(b)},
-                                            {QStringLiteral("Billman"), b.Billman},
-                                            {QStringLiteral("BillTime"), DateTimeParam(b.BillTime)},
-                                            {QStringLiteral("Note"), b.Note},
-                                            {QStringLiteral("Id"), b.Id}});
-        },
-        [](const RMove& b) {
-            return BillExec(kUpdateHeader, {{QStringLiteral("BizDate"), DateParam(b.BizDate)},
-                                            {QStringLiteral("InId"), IdParam(b.InId)},
-                                            {QStringLiteral("OutId"), IdParam(b.OutId)},
-                                            {QStringLiteral("HandmanId"), IdParam(b.HandmanId)},
-                                            {QStringLiteral("Fund"), FundParam(b)},
-                                            {QStringLiteral("Note"), b.Note},
-                                            {QStringLiteral("Id"), b.Id},
-                                            {QStringLiteral("Billman"), BillStore::OperatorId()}});
-        },
-        [](RMove& b, bool isNew, QString& msg) {
-            return BillSave::WriteLines(T, b.Id, isNew, b.Lines, kInsertLine, kUpdateLine,
-                                        [&b](const RMovedl& l) { return LineParams(b, l); }, msg) &&
-                   BillSave::WriteSizes(T, b.Lines);
-        },
-        check);
-}
-
-bool TMoveBill::Delete(const RMove& bill, QString& message) { return BillStore::Delete(T, bill.Id, message); }
-
-bool TMoveBill::ToggleCheck(RMove& bill) { return BillStore::ToggleCheck(T, bill.Id, bill.Checkman, bill.CheckTime); }
-
-int TMoveBill::PriorId(const RMove& bill) { return BillStore::PriorId(T, bill.Id); }
-
-int TMoveBill::NextId(const RMove& bill) { return BillStore::NextId(T, bill.Id); }
-
-bool TMoveBill::LastId(int& id) { return BillStore::LastId(T, id); }
+template class TStockBill<RMove>;
 
 // ---- TMovedlSet --------------------------------------------------------------------------
 

@@ -1,38 +1,13 @@
 #include "RegulateBill.h"
 
+#include "StockBillDef.h"
 #include "WareQtyCalc.h"
-#include "bills/BillSave.h"
-#include "bills/TradeLines.h"
-#include "data/Dialect.h"
-
-#include <QSqlQuery>
 
 namespace {
 const TBillTables& T = BillTables::Regulate;
 
-const QString kInsertHeader = QStringLiteral(
-    "insert into regulate(Code,BizDate,HouseId,HandmanId, Fund, Billman, BillTime, [Note], Id)values(:Code,:BizDate,:HouseId,"
-    ":HandmanId, :Fund, :Billman, :BillTime, :Note, :Id)");
-const QString kUpdateHeader = QStringLiteral(
-    "update regulate set BizDate=:BizDate,HouseId=:HouseId,HandmanId=:HandmanId,Fund=:Fund, [Note]=:Note where Id=:Id and "
-    "Billman=:Billman and CheckTime is null");
-const QString kInsertLine = QStringLiteral(
-    "insert into regulatedl(MastId, WareId, Color, [Size], BookQty, ReguQty, Qty, Price, Fund, dlNote, dlHouseId, dlBizDate, dlId)"
-    "values(:MastId,:WareId,:Color,:Size,:BookQty,:ReguQty, :Qty,:Price,:Fund,:dlNote,:dlHouseId,:dlBizDate,:dlId)");
-const QString kUpdateLine = QStringLiteral(
-    "update regulatedl set MastId=:MastId, WareId=:WareId, Color=:Color, [Size]=:Size, BookQty=:BookQty, ReguQty=:ReguQty, Qty=:Qty, "
-    "Price=:Price, Fund=:Fund, dlNote=:dlNote, dlHouseId=:dlHouseId, dlBizDate=:dlBizDate where dlId=:dlId");
-
-// A line carries its bill's warehouse and date (see the goods index of the lines).
-TDBParameters LineParams(const RRegulate& b, const RRegulatedl& l)
-{
-    return {{QStringLiteral("MastId"), l.MastId},   {QStringLiteral("WareId"), IdParam(l.WareId)}, {QStringLiteral("Color"), l.Color},
-            {QStringLiteral("Size"), l.Size},       {QStringLiteral("BookQty"), l.BookQty},        {QStringLiteral("ReguQty"), l.ReguQty},
-            {QStringLiteral("Qty"), l.Qty},         {QStringLiteral("Price"), l.Price},            {QStringLiteral("Fund"), l.Fund},
-            {QStringLiteral("dlNote"), l.dlNote},   {QStringLiteral("dlHouseId"), IdParam(b.HouseId)},
-            {QStringLiteral("dlBizDate"), DateParam(b.BizDate)}, {QStringLiteral("dlId"), l.dlId}};
-}
-
+// A count's size rows carry the book and counted quantities; an entry without a counted one is
+// removed.
 bool WriteSizes(const RRegulatedls& lines)
 {
     bool ok = true;
@@ -56,38 +31,13 @@ bool WriteSizes(const RRegulatedls& lines)
     }
     return ok;
 }
-} // namespace
 
-bool TRegulateBill::Load(RRegulate& bill)
+QHash<int, QVector<RRegudlSize>> LoadSizes(int mastId)
 {
-    TDatabase& db = Database();
-    TQueryRows q = db.Select(QStringLiteral("select m.*, h.Name as HouseName, e.Name as HandmanName from ((regulate m left join warehouse h on "
-                                           "h.Id=m.HouseId) left join employee e on e.Id=m.HandmanId) where m.Id=:Id"),
-                            {{QStringLiteral("Id"), bill.Id}});
-    if (!q.next())
-        return false;
-    RRegulate b;
-    b.Id = q.value(QStringLiteral("Id")).toInt();
-    b.Code = q.value(QStringLiteral("Code")).toString();
-    b.BizDate = VariantToDateTime(q.value(QStringLiteral("BizDate"))).date();
-    b.HouseId = q.value(QStringLiteral("HouseId")).toInt();
-    b.HouseName = q.value(QStringLiteral("HouseName")).toString();
-    b.HandmanId = q.value(QStringLiteral("HandmanId")).toInt();
-    b.HandmanName = q.value(QStringLiteral("HandmanName")).toString();
-    b.Fund = q.value(QStringLiteral("Fund")).toDouble();
-    b.Billman = q.value(QStringLiteral("Billman")).toString();
-    b.BillTime = VariantToDateTime(q.value(QStringLiteral("BillTime")));
-    b.Checkman = q.value(QStringLiteral("Checkman")).toString();
-    b.CheckTime = VariantToDateTime(q.value(QStringLiteral("CheckTime")));
-    b.Note = q.value(QStringLiteral("Note")).toString();
-    if (q.next())
-        return false;
-    q.finish();
-
     QHash<int, QVector<RRegudlSize>> sizes;
-    TQueryRows z = db.Select(QStringLiteral("select z.Id, z.BilldlId, z.SizeId, z.Qty, z.BookQty, z.ReguQty from (regulatedlsizes z left join "
-                                           "regulatedl d on z.BilldlId=d.dlId)  where d.MastId=:MastId order by z.Id"),
-                            {{QStringLiteral("MastId"), b.Id}});
+    TQueryRows z = Database().Select(QStringLiteral("select z.Id, z.BilldlId, z.SizeId, z.Qty, z.BookQty, z.ReguQty from (regulatedlsizes z "
+                                                    "left join regulatedl d on z.BilldlId=d.dlId)  where d.MastId=:MastId order by z.Id"),
+                                     {{QStringLiteral("MastId"), mastId}});
     while (z.next()) {
         RRegudlSize s;
         s.Id = z.value(0).toInt();
@@ -98,59 +48,57 @@ bool TRegulateBill::Load(RRegulate& bill)
             s.ReguQty = z.value(5).toInt();
         sizes[z.value(1).toInt()].append(s);
     }
-    TQueryRows d = TradeLines::Select(QStringLiteral("regulatedl"), b.Id);
-    while (d.next()) {
-        RRegulatedl l;
-        TradeLines::ReadStored(d, l);
-        l.BookQty = d.value(QStringLiteral("BookQty")).toDouble();
-        l.ReguQty = d.value(QStringLiteral("ReguQty")).toDouble();
-        l.Sizes = sizes.value(l.dlId);
-        b.Lines.append(std::move(l));
-    }
-    bill = std::move(b);
-    return true;
+    return sizes;
 }
+} // namespace
 
-bool TRegulateBill::Save(RRegulate& bill, QString& message, const TRegulateCheck& check)
+template <>
+const TStockBillDef<RRegulate>& StockBillDef<RRegulate>()
 {
-    return BillSave::Run(
-        T, bill, message,
-        [](const RRegulate& b) {
-            return BillExec(kInsertHeader, {{QStringLiteral("Code"), b.Code},
-                                            {QStringLiteral("BizDate"), DateParam(b.BizDate)},
-                                            {QStringLiteral("HouseId"), IdParam(b.HouseId)},
-                                            {QStringLiteral("HandmanId"), IdParam(b.HandmanId)},
-                                            {QStringLiteral("Fund"), b.Fund},
-                                            {QStringLiteral("Billman"), b.Billman},
-                                            {QStringLiteral("BillTime"), DateTimeParam(b.BillTime)},
-                                            {QStringLiteral("Note"), b.Note},
-                                            {QStringLiteral("Id"), b.Id}});
-        },
-        [](const RRegulate& b) {
-            return BillExec(kUpdateHeader, {{QStringLiteral("BizDate"), DateParam(b.BizDate)},
-                                            {QStringLiteral("HouseId"), IdParam(b.HouseId)},
-                                            {QStringLiteral("HandmanId"), IdParam(b.HandmanId)},
-                                            {QStringLiteral("Fund"), b.Fund},
-                                            {QStringLiteral("Note"), b.Note},
-                                            {QStringLiteral("Id"), b.Id},
-                                            {QStringLiteral("Billman"), BillStore::OperatorId()}});
-        },
-        [](RRegulate& b, bool isNew, QString& msg) {
-            return BillSave::WriteLines(T, b.Id, isNew, b.Lines, kInsertLine, kUpdateLine,
-                                        [&b](const RRegulatedl& l) { return LineParams(b, l); }, msg) && WriteSizes(b.Lines);
-        },
-        check);
+    static const TStockBillDef<RRegulate> def{
+        .T = T,
+        .Select = QStringLiteral("select m.*, h.Name as HouseName, e.Name as HandmanName from ((regulate m left join warehouse h on "
+                                 "h.Id=m.HouseId) left join employee e on e.Id=m.HandmanId) where m.Id=:Id"),
+        .InsertHeader = QStringLiteral("insert into regulate(Code,BizDate,HouseId,HandmanId, Fund, Billman, BillTime, [Note], Id)values("
+                                       ":Code,:BizDate,:HouseId,:HandmanId, :Fund, :Billman, :BillTime, :Note, :Id)"),
+        .UpdateHeader = QStringLiteral("update regulate set BizDate=:BizDate,HouseId=:HouseId,HandmanId=:HandmanId,Fund=:Fund, [Note]=:Note "
+                                       "where Id=:Id and Billman=:Billman and CheckTime is null"),
+        .InsertLine = QStringLiteral("insert into regulatedl(MastId, WareId, Color, [Size], BookQty, ReguQty, Qty, Price, Fund, dlNote, "
+                                     "dlHouseId, dlBizDate, dlId)values(:MastId,:WareId,:Color,:Size,:BookQty,:ReguQty, :Qty,:Price,:Fund,"
+                                     ":dlNote,:dlHouseId,:dlBizDate,:dlId)"),
+        .UpdateLine = QStringLiteral("update regulatedl set MastId=:MastId, WareId=:WareId, Color=:Color, [Size]=:Size, BookQty=:BookQty, "
+                                     "ReguQty=:ReguQty, Qty=:Qty, Price=:Price, Fund=:Fund, dlNote=:dlNote, dlHouseId=:dlHouseId, "
+                                     "dlBizDate=:dlBizDate where dlId=:dlId"),
+        .ReadHeader =
+            [](const TQueryRows& q, RRegulate& b) {
+                b.HouseId = q.value(QStringLiteral("HouseId")).toInt();
+                b.HouseName = q.value(QStringLiteral("HouseName")).toString();
+                b.Fund = q.value(QStringLiteral("Fund")).toDouble();
+            },
+        .HeaderParams =
+            [](const RRegulate& b) {
+                return TDBParameters{{QStringLiteral("HouseId"), IdParam(b.HouseId)}, {QStringLiteral("Fund"), b.Fund}};
+            },
+        .ReadLine =
+            [](const TQueryRows& d, RRegulatedl& l) {
+                l.BookQty = d.value(QStringLiteral("BookQty")).toDouble();
+                l.ReguQty = d.value(QStringLiteral("ReguQty")).toDouble();
+            },
+        // A line carries its bill's warehouse and date (see the goods index of the lines).
+        .LineParams =
+            [](const RRegulate& b, const RRegulatedl& l) {
+                return TDBParameters{{QStringLiteral("BookQty"), l.BookQty},
+                                     {QStringLiteral("ReguQty"), l.ReguQty},
+                                     {QStringLiteral("dlHouseId"), IdParam(b.HouseId)},
+                                     {QStringLiteral("dlBizDate"), DateParam(b.BizDate)}};
+            },
+        .LoadSizes = LoadSizes,
+        .WriteSizes = WriteSizes,
+    };
+    return def;
 }
 
-bool TRegulateBill::Delete(const RRegulate& bill, QString& message) { return BillStore::Delete(T, bill.Id, message); }
-
-bool TRegulateBill::ToggleCheck(RRegulate& bill) { return BillStore::ToggleCheck(T, bill.Id, bill.Checkman, bill.CheckTime); }
-
-int TRegulateBill::PriorId(const RRegulate& bill) { return BillStore::PriorId(T, bill.Id); }
-
-int TRegulateBill::NextId(const RRegulate& bill) { return BillStore::NextId(T, bill.Id); }
-
-bool TRegulateBill::LastId(int& id) { return BillStore::LastId(T, id); }
+template class TStockBill<RRegulate>;
 
 // ---- TRegulatedlSet ------------------------------------------------------------------------
 

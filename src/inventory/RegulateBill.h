@@ -1,16 +1,14 @@
 #pragma once
 // The stock-count bill (盘点单): per counted goods item the book quantity, the counted quantity
 // and their difference; only the difference moves stock.
-#include "bills/BillCore.h"
+#include "StockBill.h"
 #include "bills/TradeLines.h"
 #include "data/RecordSet.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QString>
 #include <QVector>
 
-#include <functional>
 #include <optional>
 
 struct RRegudlSize {
@@ -21,51 +19,24 @@ struct RRegudlSize {
     std::optional<int> ReguQty; // empty: the entry is removed on saving
 };
 
-struct RRegulatedl : RLineWare {
-    int dlId = 0;
-    int MastId = 0;
-    QString Color;
-    QString Size;
+struct RRegulatedl : RStockLine<RRegudlSize> {
+    // Qty is ReguQty - BookQty: a gain when positive, a loss when negative.
     double BookQty = 0;
     double ReguQty = 0;
-    double Qty = 0; // ReguQty - BookQty: a gain when positive, a loss when negative
-    double Price = 0;
-    double Fund = 0;
-    QString dlNote;
-    QVector<RRegudlSize> Sizes;
 };
 using RRegulatedls = QVector<RRegulatedl>;
 
-struct RRegulate {
-    int Id = 0;
-    QString Code;
-    QDate BizDate;
+struct RRegulate : RStockBillHead<RRegulatedl> {
     int HouseId = 0;
     QString HouseName;
-    int HandmanId = 0;
-    QString HandmanName;
     double Fund = 0;
-    QString Billman;
-    QDateTime BillTime;
-    QString Checkman;
-    QDateTime CheckTime;
-    QString Note;
-    RRegulatedls Lines;
 };
 
-using TRegulateCheck = std::function<bool(const RRegulate&)>;
+using TRegulateCheck = TStockBill<RRegulate>::TCheck;
 
-class TRegulateBill {
-public:
-    static bool Load(RRegulate& bill);
-    static bool Save(RRegulate& bill, QString& message, const TRegulateCheck& check = {});
-    static bool Delete(const RRegulate& bill, QString& message);
-    // Approves (right 55) or withdraws the approval (only its approver).
-    static bool ToggleCheck(RRegulate& bill);
-    static int PriorId(const RRegulate& bill);
-    static int NextId(const RRegulate& bill);
-    static bool LastId(int& id);
-};
+// Approval needs right 55.
+class TRegulateBill : public TStockBill<RRegulate> {};
+extern template class TStockBill<RRegulate>;
 
 class TWareQtyCalc;
 
