@@ -1,6 +1,7 @@
 #include "FnBills.h"
 
 #include "bills/BillConditions.h"
+#include "bills/BillHeader.h"
 #include "core/Operator.h"
 #include "data/Dialect.h"
 #include "data/Helpers.h"
@@ -32,96 +33,62 @@ double Money4(double v) { return RoundByFormat(v, 4); }
 
 bool DeleteById(const QString& table, int id, QString& message)
 {
+    message.clear();
     const int n = Database().ExecSql(QStringLiteral("delete from %1 where Id=:Id").arg(table), {{QStringLiteral("Id"), id}});
     if (n != 1)
         message = kDeleteRefused;
     return n == 1;
 }
-} // namespace
 
-// ---- income and expense ----------------------------------------------------------------------
-
-bool TFnBillStore::Load(const TFnBillKind& k, RFnBill& bill)
+// Found when exactly one row of select has the record's Id; readOwn reads the kind's own columns.
+template <class R>
+bool LoadBill(const QString& select, R& bill, void (*readOwn)(const TQueryRows& q, R& b))
 {
-    TQueryRows q = Database().Select(FnSelect(k) + QStringLiteral(" where m.Id=:Id"), {{QStringLiteral("Id"), bill.Id}});
-    if (!q.next())
+    std::optional<R> b = BillStore::LoadHeader<R>(select + QStringLiteral(" where m.Id=:Id"), bill.Id, [readOwn](const TQueryRows& q, R& r) {
+        r.HandmanId = q.value(QStringLiteral("HandmanId")).toInt();
+        r.HandmanName = q.value(QStringLiteral("HandmanName")).toString();
+        readOwn(q, r);
+    });
+    if (!b)
         return false;
-    RFnBill b;
-    b.Id = q.value(QStringLiteral("Id")).toInt();
-    b.Code = q.value(QStringLiteral("Code")).toString();
-    b.BizDate = ReadDate(q.value(QStringLiteral("BizDate")));
-    b.ItemId = q.value(QStringLiteral("ItemId")).toInt();
-    b.BankId = q.value(QStringLiteral("BankId")).toInt();
-    b.ClientId = q.value(QStringLiteral("ClientId")).toInt();
-    b.HandmanId = q.value(QStringLiteral("HandmanId")).toInt();
-    b.ItemName = q.value(QStringLiteral("ItemName")).toString();
-    b.BankName = q.value(QStringLiteral("BankName")).toString();
-    b.ClientName = q.value(QStringLiteral("ClientName")).toString();
-    b.HandmanName = q.value(QStringLiteral("HandmanName")).toString();
-    b.Fund = q.value(QStringLiteral("Fund")).toDouble();
-    b.Fund1 = q.value(QStringLiteral("Fund1")).toDouble();
-    b.BizhongId = q.value(QStringLiteral("BizhongId")).toInt();
-    b.BizhongRate = q.value(QStringLiteral("BizhongRate")).toDouble();
-    b.Billman = q.value(QStringLiteral("Billman")).toString();
-    b.Checkman = q.value(QStringLiteral("Checkman")).toString();
-    b.BillTime = VariantToDateTime(q.value(QStringLiteral("BillTime")));
-    b.CheckTime = VariantToDateTime(q.value(QStringLiteral("CheckTime")));
-    b.Note = q.value(QStringLiteral("Note")).toString();
-    if (q.next())
-        return false;
-    bill = std::move(b);
+    bill = std::move(*b);
     return true;
 }
 
-bool TFnBillStore::Save(const TFnBillKind& k, RFnBill& bill, QString& message)
+// Writes b, the record as it is to be stored, in one transaction: an update by Id, or a new
+// bill keyed and coded under the table's lock, so that two workstations never share them. bill
+// takes b only when one row was written.
+template <class R>
+bool SaveBill(const TBillTables& t, R& bill, R b, const QString& insertSql, const QString& updateSql,
+              TDBParameters (*ownParams)(const R& r), QString& message)
 {
     message.clear();
-    RFnBill b = bill;
-    if (b.BizhongRate == 0)
-        b.BizhongRate = 1;
-    b.Fund = Money4(b.Fund1 * b.BizhongRate);
-    const auto params = [](const RFnBill& r) {
+    const auto params = [ownParams](const R& r) {
         return TDBParameters{{QStringLiteral("Code"), r.Code},
                              {QStringLiteral("BizDate"), DateParam(r.BizDate)},
-                             {QStringLiteral("ItemId"), IdParam(r.ItemId)},
-                             {QStringLiteral("BankId"), IdParam(r.BankId)},
-                             {QStringLiteral("Fund"), r.Fund},
-                             {QStringLiteral("BizhongId"), IdParam(r.BizhongId)},
-                             {QStringLiteral("BizhongRate"), r.BizhongRate},
-                             {QStringLiteral("Fund1"), r.Fund1},
-                             {QStringLiteral("ClientId"), IdParam(r.ClientId)},
                              {QStringLiteral("HandmanId"), IdParam(r.HandmanId)},
                              {QStringLiteral("Billman"), r.Billman},
                              {QStringLiteral("BillTime"), DateTimeParam(r.BillTime)},
                              {QStringLiteral("Note"), r.Note},
-                             {QStringLiteral("Id"), r.Id}};
+                             {QStringLiteral("Id"), r.Id}} +
+               ownParams(r);
     };
-    const QString& t = k.Tables.Master;
     TTransaction tr;
     int n;
     if (b.Id > 0) {
-        n = BillExec(QStringLiteral("update %1 set Code=:Code,BizDate=:BizDate,ItemId=:ItemId,BankId=:BankId,Fund=:Fund,"
-                                    "BizhongId=:BizhongId,BizhongRate=:BizhongRate,Fund1=:Fund1,ClientId=:ClientId,HandmanId=:HandmanId,"
-                                    "Billman=:Billman,BillTime=:BillTime,[Note]=:Note where Id=:Id")
-                         .arg(t),
-                     params(b));
+        n = BillExec(updateSql, params(b));
         if (n != 1)
             message = BillText::BillGone;
     } else {
-        // Key and code under the table's lock, so that two workstations never share them.
-        b.Id = Database().NewId(t);
-        b.Code = StampBillCode(k.Tables.Prefix, t, b.BizDate);
+        b.Id = Database().NewId(t.Master);
+        b.Code = StampBillCode(t.Prefix, t.Master, b.BizDate);
         if (b.Billman.isEmpty())
             b.Billman = BillStore::OperatorId();
         if (!b.BillTime.isValid())
             b.BillTime = StampBillTime(b.BizDate);
         b.Checkman.clear();
         b.CheckTime = QDateTime();
-        n = BillExec(QStringLiteral("insert into %1(Code,BizDate,ItemId,BankId,Fund,BizhongId,BizhongRate,Fund1,ClientId,HandmanId,"
-                                    "Billman,BillTime,[Note], Id)values(:Code,:BizDate,:ItemId,:BankId,:Fund,:BizhongId,:BizhongRate,"
-                                    ":Fund1,:ClientId,:HandmanId,:Billman,:BillTime,:Note, :Id)")
-                         .arg(t),
-                     params(b));
+        n = BillExec(insertSql, params(b));
         if (n != 1)
             message = BillText::InsertFailed;
     }
@@ -131,10 +98,54 @@ bool TFnBillStore::Save(const TFnBillKind& k, RFnBill& bill, QString& message)
     bill = std::move(b);
     return true;
 }
+} // namespace
+
+// ---- income and expense ----------------------------------------------------------------------
+
+bool TFnBillStore::Load(const TFnBillKind& k, RFnBill& bill)
+{
+    return LoadBill<RFnBill>(FnSelect(k), bill, [](const TQueryRows& q, RFnBill& b) {
+        b.ItemId = q.value(QStringLiteral("ItemId")).toInt();
+        b.BankId = q.value(QStringLiteral("BankId")).toInt();
+        b.ClientId = q.value(QStringLiteral("ClientId")).toInt();
+        b.ItemName = q.value(QStringLiteral("ItemName")).toString();
+        b.BankName = q.value(QStringLiteral("BankName")).toString();
+        b.ClientName = q.value(QStringLiteral("ClientName")).toString();
+        b.Fund = q.value(QStringLiteral("Fund")).toDouble();
+        b.Fund1 = q.value(QStringLiteral("Fund1")).toDouble();
+        b.BizhongId = q.value(QStringLiteral("BizhongId")).toInt();
+        b.BizhongRate = q.value(QStringLiteral("BizhongRate")).toDouble();
+    });
+}
+
+bool TFnBillStore::Save(const TFnBillKind& k, RFnBill& bill, QString& message)
+{
+    RFnBill b = bill;
+    if (b.BizhongRate == 0)
+        b.BizhongRate = 1;
+    b.Fund = Money4(b.Fund1 * b.BizhongRate);
+    const QString& t = k.Tables.Master;
+    return SaveBill<RFnBill>(
+        k.Tables, bill, std::move(b),
+        QStringLiteral("insert into %1(Code,BizDate,ItemId,BankId,Fund,BizhongId,BizhongRate,Fund1,ClientId,HandmanId,Billman,BillTime,"
+                       "[Note], Id)values(:Code,:BizDate,:ItemId,:BankId,:Fund,:BizhongId,:BizhongRate,:Fund1,:ClientId,:HandmanId,"
+                       ":Billman,:BillTime,:Note, :Id)")
+            .arg(t),
+        QStringLiteral("update %1 set Code=:Code,BizDate=:BizDate,ItemId=:ItemId,BankId=:BankId,Fund=:Fund,BizhongId=:BizhongId,"
+                       "BizhongRate=:BizhongRate,Fund1=:Fund1,ClientId=:ClientId,HandmanId=:HandmanId,Billman=:Billman,"
+                       "BillTime=:BillTime,[Note]=:Note where Id=:Id")
+            .arg(t),
+        [](const RFnBill& r) {
+            return TDBParameters{{QStringLiteral("ItemId"), IdParam(r.ItemId)},     {QStringLiteral("BankId"), IdParam(r.BankId)},
+                                 {QStringLiteral("Fund"), r.Fund},                  {QStringLiteral("BizhongId"), IdParam(r.BizhongId)},
+                                 {QStringLiteral("BizhongRate"), r.BizhongRate},    {QStringLiteral("Fund1"), r.Fund1},
+                                 {QStringLiteral("ClientId"), IdParam(r.ClientId)}};
+        },
+        message);
+}
 
 bool TFnBillStore::Delete(const TFnBillKind& k, const RFnBill& bill, QString& message)
 {
-    message.clear();
     return DeleteById(k.Tables.Master, bill.Id, message);
 }
 
@@ -278,90 +289,37 @@ const TBillTables& TBnkTransferBill::Tables() { return kTransfer; }
 
 bool TBnkTransferBill::Load(RBnkTransfer& bill)
 {
-    TQueryRows q = Database().Select(kTransferSelect + QStringLiteral(" where m.Id=:Id"), {{QStringLiteral("Id"), bill.Id}});
-    if (!q.next())
-        return false;
-    RBnkTransfer b;
-    b.Id = q.value(QStringLiteral("Id")).toInt();
-    b.Code = q.value(QStringLiteral("Code")).toString();
-    b.BizDate = ReadDate(q.value(QStringLiteral("BizDate")));
-    b.InId = q.value(QStringLiteral("InId")).toInt();
-    b.OutId = q.value(QStringLiteral("OutId")).toInt();
-    b.HandmanId = q.value(QStringLiteral("HandmanId")).toInt();
-    b.InName = q.value(QStringLiteral("InName")).toString();
-    b.OutName = q.value(QStringLiteral("OutName")).toString();
-    b.HandmanName = q.value(QStringLiteral("HandmanName")).toString();
-    b.OutFund = q.value(QStringLiteral("OutFund")).toDouble();
-    b.InFund = q.value(QStringLiteral("InFund")).toDouble();
-    b.Exchange = q.value(QStringLiteral("Exchange")).toBool();
-    b.Billman = q.value(QStringLiteral("Billman")).toString();
-    b.Checkman = q.value(QStringLiteral("Checkman")).toString();
-    b.BillTime = VariantToDateTime(q.value(QStringLiteral("BillTime")));
-    b.CheckTime = VariantToDateTime(q.value(QStringLiteral("CheckTime")));
-    b.Note = q.value(QStringLiteral("Note")).toString();
-    if (q.next())
-        return false;
-    bill = std::move(b);
-    return true;
+    return LoadBill<RBnkTransfer>(kTransferSelect, bill, [](const TQueryRows& q, RBnkTransfer& b) {
+        b.InId = q.value(QStringLiteral("InId")).toInt();
+        b.OutId = q.value(QStringLiteral("OutId")).toInt();
+        b.InName = q.value(QStringLiteral("InName")).toString();
+        b.OutName = q.value(QStringLiteral("OutName")).toString();
+        b.OutFund = q.value(QStringLiteral("OutFund")).toDouble();
+        b.InFund = q.value(QStringLiteral("InFund")).toDouble();
+        b.Exchange = q.value(QStringLiteral("Exchange")).toBool();
+    });
 }
 
 bool TBnkTransferBill::Save(RBnkTransfer& bill, QString& message)
 {
-    message.clear();
     RBnkTransfer b = bill;
     if (!b.Exchange)
         b.InFund = b.OutFund;
-    const auto params = [](const RBnkTransfer& r) {
-        return TDBParameters{{QStringLiteral("Code"), r.Code},
-                             {QStringLiteral("BizDate"), DateParam(r.BizDate)},
-                             {QStringLiteral("InId"), IdParam(r.InId)},
-                             {QStringLiteral("OutId"), IdParam(r.OutId)},
-                             {QStringLiteral("OutFund"), r.OutFund},
-                             {QStringLiteral("InFund"), r.InFund},
-                             {QStringLiteral("Exchange"), r.Exchange},
-                             {QStringLiteral("HandmanId"), IdParam(r.HandmanId)},
-                             {QStringLiteral("Billman"), r.Billman},
-                             {QStringLiteral("BillTime"), DateTimeParam(r.BillTime)},
-                             {QStringLiteral("Note"), r.Note},
-                             {QStringLiteral("Id"), r.Id}};
-    };
-    TTransaction tr;
-    int n;
-    if (b.Id > 0) {
-        n = BillExec(QStringLiteral("update fn_bnktransfer set Code=:Code,BizDate=:BizDate,InId=:InId,OutId=:OutId,OutFund=:OutFund, "
-                                    "InFund=:InFund, Exchange=:Exchange,HandmanId=:HandmanId,Billman=:Billman,BillTime=:BillTime,"
-                                    "[Note]=:Note where Id=:Id"),
-                     params(b));
-        if (n != 1)
-            message = BillText::BillGone;
-    } else {
-        b.Id = Database().NewId(kTransfer.Master);
-        b.Code = StampBillCode(kTransfer.Prefix, kTransfer.Master, b.BizDate);
-        if (b.Billman.isEmpty())
-            b.Billman = BillStore::OperatorId();
-        if (!b.BillTime.isValid())
-            b.BillTime = StampBillTime(b.BizDate);
-        b.Checkman.clear();
-        b.CheckTime = QDateTime();
-        n = BillExec(QStringLiteral("insert into fn_bnktransfer(Code,BizDate,InId,OutId,OutFund,InFund, Exchange,HandmanId,Billman,"
-                                    "BillTime,[Note],Id)values(:Code,:BizDate,:InId,:OutId,:OutFund,:InFund,:Exchange,:HandmanId,"
-                                    ":Billman,:BillTime,:Note,:Id)"),
-                     params(b));
-        if (n != 1)
-            message = BillText::InsertFailed;
-    }
-    if (n != 1)
-        return false;
-    tr.Commit();
-    bill = std::move(b);
-    return true;
+    return SaveBill<RBnkTransfer>(
+        kTransfer, bill, std::move(b),
+        QStringLiteral("insert into fn_bnktransfer(Code,BizDate,InId,OutId,OutFund,InFund, Exchange,HandmanId,Billman,BillTime,[Note],Id)"
+                       "values(:Code,:BizDate,:InId,:OutId,:OutFund,:InFund,:Exchange,:HandmanId,:Billman,:BillTime,:Note,:Id)"),
+        QStringLiteral("update fn_bnktransfer set Code=:Code,BizDate=:BizDate,InId=:InId,OutId=:OutId,OutFund=:OutFund, InFund=:InFund, "
+                       "Exchange=:Exchange,HandmanId=:HandmanId,Billman=:Billman,BillTime=:BillTime,[Note]=:Note where Id=:Id"),
+        [](const RBnkTransfer& r) {
+            return TDBParameters{{QStringLiteral("InId"), IdParam(r.InId)},   {QStringLiteral("OutId"), IdParam(r.OutId)},
+                                 {QStringLiteral("OutFund"), r.OutFund},      {QStringLiteral("InFund"), r.InFund},
+                                 {QStringLiteral("Exchange"), r.Exchange}};
+        },
+        message);
 }
 
-bool TBnkTransferBill::Delete(const RBnkTransfer& bill, QString& message)
-{
-    message.clear();
-    return DeleteById(kTransfer.Master, bill.Id, message);
-}
+bool TBnkTransferBill::Delete(const RBnkTransfer& bill, QString& message) { return DeleteById(kTransfer.Master, bill.Id, message); }
 
 bool TBnkTransferBill::ToggleCheck(RBnkTransfer& bill) { return BillStore::ToggleCheck(kTransfer, bill.Id, bill.Checkman, bill.CheckTime); }
 int TBnkTransferBill::PriorId(const RBnkTransfer& bill) { return BillStore::PriorId(kTransfer, bill.Id); }
