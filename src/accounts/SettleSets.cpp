@@ -34,15 +34,7 @@ TSettleSet::TSettleSet(const TSettleSide& side, QObject* owner) : TQuerySet(owne
     SignFld = AddField(TFieldKind::Integer, QStringLiteral("Sign"), -1, true, QStringLiteral("方向"));
     BankIdFld = AddField(TFieldKind::Integer, QStringLiteral("BankId"), -1, false, QStringLiteral("BankId"));
     BankNameFld = AddField(TFieldKind::WideString, QStringLiteral("BankName"), 50, true, QStringLiteral("账户"));
-    HandmanIdFld = AddField(TFieldKind::Integer, QStringLiteral("HandmanId"), -1, false, QStringLiteral("HandmanId"));
-    HandmanNameFld = AddField(TFieldKind::WideString, QStringLiteral("HandmanName"), 30, true, QStringLiteral("经手人"));
-    BillmanFld = AddField(TFieldKind::WideString, QStringLiteral("Billman"), 20, true, QStringLiteral("制单人"));
-    BillTimeFld = AddField(TFieldKind::DateTime, QStringLiteral("BillTime"), -1, true, QStringLiteral("制单时间"));
-    CheckmanFld = AddField(TFieldKind::WideString, QStringLiteral("Checkman"), 20, true, QStringLiteral("审核人"));
-    CheckTimeFld = AddField(TFieldKind::DateTime, QStringLiteral("CheckTime"), -1, true, QStringLiteral("审核时间"));
-    NoteFld = AddField(TFieldKind::WideString, QStringLiteral("Note"), 50, true, QStringLiteral("备注"));
-    TotalFundCnCalcFld = AddField(TFieldKind::WideString, QStringLiteral("TotalFundCnCalc"), 50, false, QStringLiteral("金额(大写)"));
-    TotalFundCnCalcFld->Calculated = true;
+    TotalFundCnCalcFld = AddClosingColumns(*this, QStringLiteral("TotalFundCnCalc"));
     m_ds->OnCalcFields = [this](TDataSet&) {
         const double total = RoundByFormat(FundFld->AsFloat() + PrefundFld->AsFloat() + OtherFundFld->AsFloat(), 4);
         TotalFundCalcFld->SetValue(total);

@@ -3,6 +3,7 @@
 // being edited, and the settlement history of one sales or purchase bill. Each set is written
 // once over a TSettleSide; the receipt and payment classes only choose their side.
 #include "SettleBill.h"
+#include "bills/BillListColumns.h"
 #include "data/RecordSet.h"
 
 // Condition of the bill list: one bill, a first and a last date (both included).
@@ -20,7 +21,7 @@ using TPaymentWhere = TSettleWhere;
 // The bill list ("单号", "日期", partner, advance, other, settled, discount, "合计", ...), ordered
 // by date and Id. TotalFundCalc = settled + advance + other; TotalFundCnCalc is its amount in
 // words with "负" in front of a negative total.
-class TSettleSet : public TQuerySet {
+class TSettleSet : public TQuerySet, public TBillListClosing {
     Q_OBJECT
 public:
     TSettleSet(const TSettleSide& side, QObject* owner);
@@ -43,13 +44,6 @@ public:
     TField* SignFld;
     TField* BankIdFld;
     TField* BankNameFld;
-    TField* HandmanIdFld;
-    TField* HandmanNameFld;
-    TField* BillmanFld;
-    TField* BillTimeFld;
-    TField* CheckmanFld;
-    TField* CheckTimeFld;
-    TField* NoteFld;
     TField* TotalFundCnCalcFld;
 
 private:

@@ -220,15 +220,7 @@ TFnBillSet::TFnBillSet(const TFnBillKind& kind, TFnBillWhere* where, QObject* ow
     FundFld = AddField(TFieldKind::Currency, QStringLiteral("Fund"), -1, true, QStringLiteral("金额"));
     ClientIdFld = AddField(TFieldKind::Integer, QStringLiteral("ClientId"), -1, false, QStringLiteral("ClientId"));
     ClientNameFld = AddField(TFieldKind::WideString, QStringLiteral("ClientName"), 50, true, QStringLiteral("单位名称"));
-    HandmanIdFld = AddField(TFieldKind::Integer, QStringLiteral("HandmanId"), -1, false, QStringLiteral("HandmanId"));
-    HandmanNameFld = AddField(TFieldKind::WideString, QStringLiteral("HandmanName"), 30, true, QStringLiteral("经手人"));
-    BillmanFld = AddField(TFieldKind::WideString, QStringLiteral("Billman"), 20, true, QStringLiteral("制单人"));
-    BillTimeFld = AddField(TFieldKind::DateTime, QStringLiteral("BillTime"), -1, true, QStringLiteral("制单时间"));
-    CheckmanFld = AddField(TFieldKind::WideString, QStringLiteral("Checkman"), 20, true, QStringLiteral("审核人"));
-    CheckTimeFld = AddField(TFieldKind::DateTime, QStringLiteral("CheckTime"), -1, true, QStringLiteral("审核时间"));
-    NoteFld = AddField(TFieldKind::WideString, QStringLiteral("Note"), 50, true, QStringLiteral("备注"));
-    FundCnCalcFld = AddField(TFieldKind::WideString, QStringLiteral("FundCnCalc"), 50, false, QStringLiteral("金额(大写)"));
-    FundCnCalcFld->Calculated = true;
+    FundCnCalcFld = AddClosingColumns(*this, QStringLiteral("FundCnCalc"));
     m_ds->OnCalcFields = [this](TDataSet&) { FundCnCalcFld->SetValue(MoneyInWords(FundFld->AsFloat())); };
     // Widths that let the columns an operator reads fit a screen.
     for (const auto& [f, w] : {std::pair{CodeFld, 12}, {BizDateFld, 10}, {ItemNameFld, 10}, {BankNameFld, 10}, {FundFld, 11},
@@ -265,13 +257,7 @@ RFnBill TFnBillSet::AsData() const
     b.Fund = FundFld->AsFloat();
     b.ClientId = ClientIdFld->AsInteger();
     b.ClientName = ClientNameFld->AsString();
-    b.HandmanId = HandmanIdFld->AsInteger();
-    b.HandmanName = HandmanNameFld->AsString();
-    b.Billman = BillmanFld->AsString();
-    b.BillTime = BillTimeFld->AsDateTime();
-    b.Checkman = CheckmanFld->AsString();
-    b.CheckTime = CheckTimeFld->IsNull() ? QDateTime() : CheckTimeFld->AsDateTime();
-    b.Note = NoteFld->AsString();
+    ReadClosingColumns(b);
     return b;
 }
 
@@ -346,15 +332,7 @@ TBnkTransferSet::TBnkTransferSet(QObject* owner) : TQuerySet(owner), m_where(new
     OutNameFld = AddField(TFieldKind::WideString, QStringLiteral("OutName"), 50, true, QStringLiteral("取出账户"));
     OutFundFld = AddField(TFieldKind::Currency, QStringLiteral("OutFund"), -1, true, QStringLiteral("取出金额"));
     InFundFld = AddField(TFieldKind::Currency, QStringLiteral("InFund"), -1, true, QStringLiteral("存入金额"));
-    HandmanIdFld = AddField(TFieldKind::Integer, QStringLiteral("HandmanId"), -1, false, QStringLiteral("HandmanId"));
-    HandmanNameFld = AddField(TFieldKind::WideString, QStringLiteral("HandmanName"), 30, true, QStringLiteral("经手人"));
-    BillmanFld = AddField(TFieldKind::WideString, QStringLiteral("Billman"), 20, true, QStringLiteral("制单人"));
-    BillTimeFld = AddField(TFieldKind::DateTime, QStringLiteral("BillTime"), -1, true, QStringLiteral("制单时间"));
-    CheckmanFld = AddField(TFieldKind::WideString, QStringLiteral("Checkman"), 20, true, QStringLiteral("审核人"));
-    CheckTimeFld = AddField(TFieldKind::DateTime, QStringLiteral("CheckTime"), -1, true, QStringLiteral("审核时间"));
-    NoteFld = AddField(TFieldKind::WideString, QStringLiteral("Note"), 50, true, QStringLiteral("备注"));
-    FundCnCalcFld = AddField(TFieldKind::WideString, QStringLiteral("FundCnCalc"), 50, false, QStringLiteral("金额(大写)"));
-    FundCnCalcFld->Calculated = true;
+    FundCnCalcFld = AddClosingColumns(*this, QStringLiteral("FundCnCalc"));
     m_ds->OnCalcFields = [this](TDataSet&) { FundCnCalcFld->SetValue(MoneyInWords(OutFundFld->AsFloat())); };
     for (const auto& [f, w] : {std::pair{CodeFld, 12}, {BizDateFld, 10}, {InNameFld, 12}, {OutNameFld, 12}, {OutFundFld, 11},
                                {InFundFld, 11}, {HandmanNameFld, 7}, {BillmanFld, 7}, {BillTimeFld, 18}, {CheckmanFld, 7},
@@ -390,12 +368,6 @@ RBnkTransfer TBnkTransferSet::AsData() const
     b.OutName = OutNameFld->AsString();
     b.OutFund = OutFundFld->AsFloat();
     b.InFund = InFundFld->AsFloat();
-    b.HandmanId = HandmanIdFld->AsInteger();
-    b.HandmanName = HandmanNameFld->AsString();
-    b.Billman = BillmanFld->AsString();
-    b.BillTime = BillTimeFld->AsDateTime();
-    b.Checkman = CheckmanFld->AsString();
-    b.CheckTime = CheckTimeFld->IsNull() ? QDateTime() : CheckTimeFld->AsDateTime();
-    b.Note = NoteFld->AsString();
+    ReadClosingColumns(b);
     return b;
 }

@@ -4,6 +4,7 @@
 // Income and expense are one bill with two descriptions; each is written statement by
 // statement, and a new one takes its key and code under the table's allocation lock.
 #include "bills/BillCore.h"
+#include "bills/BillListColumns.h"
 #include "data/RecordSet.h"
 
 #include <QDate>
@@ -113,7 +114,7 @@ public:
 };
 
 // The list of one kind; also the finder of its bill window (Search, then walk the rows).
-class TFnBillSet : public TQuerySet {
+class TFnBillSet : public TQuerySet, public TBillListClosing {
     Q_OBJECT
 public:
     TFnBillSet(const TFnBillKind& kind, TFnBillWhere* where, QObject* owner);
@@ -136,13 +137,6 @@ public:
     TField* FundFld;
     TField* ClientIdFld;
     TField* ClientNameFld;
-    TField* HandmanIdFld;
-    TField* HandmanNameFld;
-    TField* BillmanFld;
-    TField* BillTimeFld;
-    TField* CheckmanFld;
-    TField* CheckTimeFld;
-    TField* NoteFld;
     TField* FundCnCalcFld;
 
 private:
@@ -207,7 +201,7 @@ public:
     TField* BizDate2Fld; // excluded
 };
 
-class TBnkTransferSet : public TQuerySet {
+class TBnkTransferSet : public TQuerySet, public TBillListClosing {
     Q_OBJECT
 public:
     explicit TBnkTransferSet(QObject* owner = nullptr);
@@ -225,13 +219,6 @@ public:
     TField* OutNameFld;
     TField* OutFundFld;
     TField* InFundFld;
-    TField* HandmanIdFld;
-    TField* HandmanNameFld;
-    TField* BillmanFld;
-    TField* BillTimeFld;
-    TField* CheckmanFld;
-    TField* CheckTimeFld;
-    TField* NoteFld;
     TField* FundCnCalcFld;
 
 private:
