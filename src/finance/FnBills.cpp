@@ -26,8 +26,6 @@ QString FnSelect(const TFnBillKind& k)
         .arg(k.Tables.Master, k.ItemTable);
 }
 
-QDate ReadDate(const QVariant& v) { return VariantToDateTime(v).date(); }
-
 // A stored value is rounded to the money columns' four places before it is compared or written.
 double Money4(double v) { return RoundByFormat(v, 4); }
 
