@@ -33,10 +33,12 @@ protected:
 
 private:
     TStockCheckSet& m_set;
-    QLabel* m_text;
-    QLabel* m_refused;
-    TqdDBGrid* m_grid;
-    QPushButton* m_function;
+    QLabel* m_text = nullptr;
+    QLabel* m_refused = nullptr;
+    // Null until the constructor makes it: the dialog filters the application's events from
+    // the base constructor on, so the filter runs before the grid exists.
+    TqdDBGrid* m_grid = nullptr;
+    QPushButton* m_function = nullptr;
 };
 
 // How the window is run: modally by default. Tests put a driver here that looks at the shown
