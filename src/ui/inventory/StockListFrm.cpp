@@ -14,18 +14,14 @@
 #include "masterdata/MasterConsts.h"
 #include "masterdata/PickWidgets.h"
 #include "reports/QdDBGrid.h"
-#include "reports/Rep.h"
 #include "ui/reports/GridDialogs.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QToolButton>
 
 #include <cmath>
@@ -62,7 +58,9 @@ std::function<bool(TGridSortFrm&)>& StockSortRunner()
     return runner;
 }
 
-TStockListFrm::TStockListFrm(QWidget* parent) : TWinFrm(QStringLiteral("StockListFrm"), QStringLiteral("库存报表"), parent)
+TStockListFrm::TStockListFrm(QWidget* parent)
+    : TReportWinFrm({.Name = QStringLiteral("StockListFrm"), .Title = QStringLiteral("库存报表"), .Caption = QStringLiteral("库存报表")},
+                    parent)
 {
     m_stock = new TStockSet(this);
     const TGlobalOptions& o = GlobalOptions();
@@ -85,88 +83,51 @@ TStockListFrm::TStockListFrm(QWidget* parent) : TWinFrm(QStringLiteral("StockLis
         f->DisplayWidth = w;
 
     // ---- conditions and buttons
-    const TWareLabels labels = WareLabels();
-    auto* top = new QHBoxLayout;
-    auto* conditionBox = new QGroupBox(QStringLiteral("查询条件"), this);
-    auto* conditions = new QGridLayout(conditionBox);
-    m_boxes = new TTradeConditionBoxes(TTradeWinSide(), this);
-    m_boxes->Build(conditions,
-                   {{TCondBox::House, QStringLiteral("仓库")},
-                    {TCondBox::EndDate, QStringLiteral("截止日期")},
-                    {TCondBox::WareClass, QStringLiteral("类别")},
-                    {TCondBox::WareCode, QStringLiteral("货号")},
-                    {TCondBox::WareLookId, QStringLiteral("助查码")},
-                    {TCondBox::WareName, labels.Name}},
-                   4);
-    m_partNo = new TqdEdit(conditionBox);
-    m_partNo->setObjectName(QStringLiteral("PartNoBox"));
-    auto* partNoLabel = new QLabel(labels.PartNo, conditionBox);
-    partNoLabel->setBuddy(m_partNo);
-    conditions->addWidget(partNoLabel, 1, 4, Qt::AlignRight | Qt::AlignVCenter);
-    conditions->addWidget(m_partNo, 1, 5);
+    BuildTop(TTradeWinSide(),
+             QList<TCondBoxDef>{{TCondBox::House, QStringLiteral("仓库")}, {TCondBox::EndDate, QStringLiteral("截止日期")}} +
+                 GoodsBoxes(),
+             4, [this](QGridLayout* conditions) {
+                 QWidget* conditionBox = conditions->parentWidget();
+                 AddPartNoBox(conditions, 4);
 
-    m_sortBox = new TqdEdit(conditionBox);
-    m_sortBox->setObjectName(QStringLiteral("SortBox"));
-    m_sortBox->setReadOnly(true);
-    m_sortButton = new QToolButton(conditionBox);
-    m_sortButton->setText(QStringLiteral("..."));
-    m_sortButton->setToolTip(QStringLiteral("排序"));
-    auto* sortRow = new QHBoxLayout;
-    sortRow->setContentsMargins(0, 0, 0, 0);
-    sortRow->setSpacing(2);
-    sortRow->addWidget(m_sortBox, 1);
-    sortRow->addWidget(m_sortButton);
-    auto* sortLabel = new QLabel(QStringLiteral("排序"), conditionBox);
-    sortLabel->setBuddy(m_sortBox);
-    conditions->addWidget(sortLabel, 1, 6, Qt::AlignRight | Qt::AlignVCenter);
-    conditions->addLayout(sortRow, 1, 7);
-    m_hideZero = new QCheckBox(QStringLiteral("不显示库存为零的货物"), conditionBox);
-    conditions->addWidget(m_hideZero, 2, 1, 1, 3);
-    top->addWidget(conditionBox, 1);
-
-    top->addLayout(ConditionButtons(this, QStringLiteral("查找"), m_find, m_reset, m_menu));
-    Body()->addLayout(top);
+                 m_sortBox = new TqdEdit(conditionBox);
+                 m_sortBox->setObjectName(QStringLiteral("SortBox"));
+                 m_sortBox->setReadOnly(true);
+                 m_sortButton = new QToolButton(conditionBox);
+                 m_sortButton->setText(QStringLiteral("..."));
+                 m_sortButton->setToolTip(QStringLiteral("排序"));
+                 auto* sortRow = new QHBoxLayout;
+                 sortRow->setContentsMargins(0, 0, 0, 0);
+                 sortRow->setSpacing(2);
+                 sortRow->addWidget(m_sortBox, 1);
+                 sortRow->addWidget(m_sortButton);
+                 auto* sortLabel = new QLabel(QStringLiteral("排序"), conditionBox);
+                 sortLabel->setBuddy(m_sortBox);
+                 conditions->addWidget(sortLabel, 1, 6, Qt::AlignRight | Qt::AlignVCenter);
+                 conditions->addLayout(sortRow, 1, 7);
+                 m_hideZero = new QCheckBox(QStringLiteral("不显示库存为零的货物"), conditionBox);
+                 conditions->addWidget(m_hideZero, 2, 1, 1, 3);
+             });
 
     // ---- the list
-    m_grid = new TqdDBGrid(this);
-    m_grid->setObjectName(QStringLiteral("StockGrid"));
-    m_grid->SetReadOnly(true);
-    m_grid->SetDataSet(m_stock->DataSet());
-    m_grid->SetLayoutId(kGridNo);
-    m_grid->SetFooterSum(m_stock->StockQtyFld->FieldName());
-    m_grid->SetFooterSum(m_stock->CostFundFld->FieldName());
-    m_grid->OnRowStyle = [this](int row, TqdDBGrid::TRowStyle& s) {
+    TqdDBGrid* grid = AddGrid(QStringLiteral("StockGrid"), m_stock->DataSet(), kGridNo,
+                              {m_stock->StockQtyFld->FieldName(), m_stock->CostFundFld->FieldName()},
+                              {{QStringLiteral("明细"), [this] { ShowDetail(); }},
+                               {QStringLiteral("属性"), [this] { ShowProp(); }},
+                               {QStringLiteral("打印"), [this] { Print(); }}},
+                              [this] { ShowDetail(); });
+    grid->OnRowStyle = [this](int row, TqdDBGrid::TRowStyle& s) {
         if (IsRedRow(row))
             s.Text = Qt::red;
     };
-    m_grid->AddMenuItemTop(QStringLiteral("明细"), [this] { RunGuarded([this] { ShowDetail(); }); });
-    m_grid->AddMenuItemTop(QStringLiteral("属性"), [this] { RunGuarded([this] { ShowProp(); }); });
-    m_grid->AddMenuItemTop(QStringLiteral("打印"), [this] { RunGuarded([this] { Print(); }); });
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { RunGuarded([this] { ShowDetail(); }); });
-    Body()->addWidget(m_grid, 1);
+    BuildStatusRow();
 
-    auto* statusRow = new QHBoxLayout;
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("StatusLabel"));
-    statusRow->addWidget(m_status, 1);
-    m_progress = new QProgressBar(this);
-    m_progress->setMaximumWidth(260);
-    m_progress->setTextVisible(false);
-    m_progress->setValue(0);
-    statusRow->addWidget(m_progress);
-    Body()->addLayout(statusRow);
-
-    connect(m_find, &QPushButton::clicked, this, [this] { RunGuarded([this] { Find(); }); });
-    connect(m_reset, &QPushButton::clicked, this, [this] { ResetBoxes(); });
-    connect(m_menu, &QPushButton::clicked, this, [this] { RunGuarded([this] { ShowMenu(); }); });
     connect(m_sortButton, &QToolButton::clicked, this, [this] { RunGuarded([this] { ChooseSort(); }); });
     connect(m_hideZero, &QCheckBox::toggled, this, [this](bool on) { SetHideZero(on); });
 
     ResetBoxes();
     SetSort(GetText(Keys::StockListSort), GetText(Keys::StockListSortCaption));
 }
-
-TStockListFrm::~TStockListFrm() { m_grid->SetDataSet(nullptr); }
 
 void TStockListFrm::closeEvent(QCloseEvent* e)
 {
@@ -190,13 +151,13 @@ void TStockListFrm::SetSort(const QString& sortString, const QString& caption)
 
 void TStockListFrm::ResetBoxes()
 {
-    m_boxes->Reset();
-    m_boxes->EndDate()->SetAsDate(QDate::currentDate());
-    m_boxes->EndDate()->SetChecked(true);
-    m_partNo->clear();
+    Boxes()->Reset();
+    Boxes()->EndDate()->SetAsDate(QDate::currentDate());
+    Boxes()->EndDate()->SetChecked(true);
+    PartNoBox()->clear();
     SetSort(QString(), QString());
     m_hideZero->setChecked(false);
-    TqdRecordCombo* house = m_boxes->Combo(TCondBox::House);
+    TqdRecordCombo* house = Boxes()->Combo(TCondBox::House);
     if (house->Count() > 0)
         house->SelectById(house->Choices().Item(0).Id);
 }
@@ -205,24 +166,15 @@ void TStockListFrm::FillWhere()
 {
     TStockWhere* w = m_stock->Where();
     w->Clear();
-    TqdRecordCombo* house = m_boxes->Combo(TCondBox::House);
+    TqdRecordCombo* house = Boxes()->Combo(TCondBox::House);
     if (!house->SelectedId().isNull() && house->SelectedId().toInt() > 0) {
         w->HouseIdFld->SetValue(house->SelectedId().toInt());
         w->HouseNameLkpFld->SetValue(house->SelectedName());
     }
-    if (m_boxes->EndDate()->AsDate().isValid())
-        w->EndDateFld->SetValue(m_boxes->EndDate()->AsDate());
-    if (TqdRecordEdit* c = m_boxes->RecordEdit(TCondBox::WareClass); c && !c->IsEmpty()) {
-        w->WarecataCodeFld->SetValue(c->Holder().HeldCode());
-        w->WarecataNameLkpFld->SetValue(c->Text());
-    }
-    const QList<QPair<QString, TField*>> texts{{m_boxes->TextBox(TCondBox::WareCode)->text(), w->WareCodeFld},
-                                               {m_boxes->TextBox(TCondBox::WareLookId)->text(), w->WareLookIdFld},
-                                               {m_boxes->TextBox(TCondBox::WareName)->text(), w->WareNameFld},
-                                               {m_partNo->text(), w->WarePartNoFld}};
-    for (const auto& [text, field] : texts)
-        if (!text.trimmed().isEmpty())
-            field->SetValue(text.trimmed());
+    if (Boxes()->EndDate()->AsDate().isValid())
+        w->EndDateFld->SetValue(Boxes()->EndDate()->AsDate());
+    TakeWareClass(w->WarecataCodeFld, w->WarecataNameLkpFld);
+    TakeGoodsTexts(w->WareCodeFld, w->WareLookIdFld, w->WareNameFld, w->WarePartNoFld);
     if (!m_sort.isEmpty()) {
         w->SortStringFld->SetValue(m_sort);
         if (!m_sortCaption.isEmpty())
@@ -233,24 +185,20 @@ void TStockListFrm::FillWhere()
 int TStockListFrm::Find()
 {
     FillWhere();
-    m_progress->setValue(0);
-    m_status->clear();
+    Progress()->setValue(0);
+    StatusLabel()->clear();
+    // Repainting costs more than costing one goods item: the bar moves in steps.
     m_stock->OnProgress = [this](int count, int position) {
-        m_progress->setMaximum(std::max(1, count));
-        // Repainting costs more than costing one goods item: the bar moves in steps.
-        if (position % 200 == 0 || position == count) {
-            m_progress->setValue(position);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
+        if (position % 200 == 0 || position == count)
+            ShowProgress(count, position, true);
     };
-    m_grid->SetFootersActive(false);
-    m_stock->Calculate();
-    m_stock->OnProgress = nullptr;
-    m_stock->HideZero(m_hideZero->isChecked());
-    m_grid->SetFootersActive(true);
-    m_grid->SyncSortMarkers();
-    m_progress->setValue(m_progress->maximum());
-    m_status->setText(QString::asprintf("用时 %f 秒", m_stock->ElapsedSeconds()));
+    RunHeld([this] {
+        m_stock->Calculate();
+        m_stock->OnProgress = nullptr;
+        m_stock->HideZero(m_hideZero->isChecked());
+    });
+    Grid()->SyncSortMarkers();
+    ShowElapsed(m_stock->ElapsedSeconds());
     return m_stock->DataSet()->RecordCount();
 }
 
@@ -259,12 +207,12 @@ void TStockListFrm::SetHideZero(bool on)
     if (m_hideZero->isChecked() != on)
         m_hideZero->setChecked(on); // comes back here through the box's signal
     m_stock->HideZero(on);
-    m_grid->RecalcFooters();
+    Grid()->RecalcFooters();
 }
 
 bool TStockListFrm::IsRedRow(int row) const
 {
-    const QVariant qty = m_grid->ValueAt(row, m_stock->StockQtyFld->FieldName());
+    const QVariant qty = Grid()->ValueAt(row, m_stock->StockQtyFld->FieldName());
     // Rounded as the quantity is read: -0.4 is 0, -0.6 is -1; halves go to the even number.
     return !qty.isNull() && std::nearbyint(qty.toDouble()) < 0;
 }
@@ -288,9 +236,7 @@ bool TStockListFrm::HasRows() const
 
 void TStockListFrm::Print()
 {
-    TProjRep job;
-    job.AddDataSets({m_stock->DataSet(), m_stock->Where()->DataSet()});
-    PrintJobHook()(job, kReportGroup, false);
+    PrintRows(m_stock->DataSet(), m_stock->Where()->DataSet(), kReportGroup);
 }
 
 void TStockListFrm::ShowProp()
@@ -312,8 +258,6 @@ void TStockListFrm::ShowDetail()
     const QDate end = w->EndDateFld->IsNull() ? QDate() : w->EndDateFld->AsDate();
     Mall().ShowWareBook(ware, house, end.isValid() ? QDate(end.year(), end.month(), 1) : QDate(), end);
 }
-
-void TStockListFrm::ShowMenu() { m_grid->PopupButtonClick(m_menu); }
 
 TStockListFrm* OpenStockList()
 {

@@ -3,32 +3,26 @@
 // stock, unit cost and value. "查找" costs the goods with a progress bar; the grid menu prints
 // the list, opens the goods stock window ("属性") and the stock ledger ("明细", double-click).
 // The sort of the goods and its labels are kept in the settings between sessions.
-#include "core/Forms.h"
+#include "reports/ReportWinFrm.h"
 
 #include <functional>
 
 class QCheckBox;
-class QLabel;
-class QProgressBar;
-class QPushButton;
 class QToolButton;
 class TGridSortFrm;
 class TStockSet;
-class TTradeConditionBoxes;
-class TqdDBGrid;
 class TqdEdit;
 
-class TStockListFrm : public TWinFrm {
+class TStockListFrm : public TReportWinFrm {
     Q_OBJECT
 public:
     explicit TStockListFrm(QWidget* parent = nullptr);
-    ~TStockListFrm() override;
     QSize sizeHint() const override { return QSize(1180, 700); }
 
     // "查找": the list on the boxes' conditions; the row count shown.
-    int Find();
+    int Find() override;
     // "重置": end date now, goods boxes and sort labels empty, box unticked, first warehouse.
-    void ResetBoxes();
+    void ResetBoxes() override;
     // "不显示库存为零的货物".
     void SetHideZero(bool on);
     // "..." beside 排序: the sort window over the goods columns; on 确定 the new sort is kept
@@ -41,7 +35,6 @@ public:
     void ShowProp();
     // "明细": the stock ledger of the row's goods item in the chosen warehouse up to the end date.
     void ShowDetail();
-    void ShowMenu();
 
     // The sort and its labels as they stand (settings keys 8 and 9 when the window closes).
     QString SortString() const { return m_sort; }
@@ -49,16 +42,9 @@ public:
     void SetSort(const QString& sortString, const QString& caption);
 
     TStockSet* Stock() const { return m_stock; }
-    TqdDBGrid* Grid() const { return m_grid; }
-    TTradeConditionBoxes* Boxes() const { return m_boxes; }
-    TqdEdit* PartNoBox() const { return m_partNo; }
     TqdEdit* SortBox() const { return m_sortBox; }
     QToolButton* SortButton() const { return m_sortButton; }
     QCheckBox* HideZeroBox() const { return m_hideZero; }
-    QPushButton* FindButton() const { return m_find; }
-    QPushButton* MenuButton() const { return m_menu; }
-    QProgressBar* Progress() const { return m_progress; }
-    QLabel* StatusLabel() const { return m_status; }
     // True when the row is drawn in red (its stock rounded to a whole number is below 0).
     bool IsRedRow(int row) const;
 
@@ -70,17 +56,9 @@ private:
     bool HasRows() const;
 
     TStockSet* m_stock;
-    TTradeConditionBoxes* m_boxes;
-    TqdEdit* m_partNo;
     TqdEdit* m_sortBox;
     QToolButton* m_sortButton;
     QCheckBox* m_hideZero;
-    QPushButton* m_find;
-    QPushButton* m_reset;
-    QPushButton* m_menu;
-    TqdDBGrid* m_grid;
-    QProgressBar* m_progress;
-    QLabel* m_status;
     QString m_sort;
     QString m_sortCaption;
     bool m_saved = false;

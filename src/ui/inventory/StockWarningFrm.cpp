@@ -7,6 +7,7 @@
 #include "inventory/StockSet.h"
 #include "reports/QdDBGrid.h"
 #include "reports/Rep.h"
+#include "reports/ReportWinFrm.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -50,16 +51,7 @@ TStockWarningFrm::TStockWarningFrm(QWidget* parent) : TWinFrm(QStringLiteral("St
     m_grid->AddMenuItemTop(QStringLiteral("打印"), [this] { RunGuarded([this] { Print(); }); });
     Body()->addWidget(m_grid, 1);
 
-    auto* statusRow = new QHBoxLayout;
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("StatusLabel"));
-    statusRow->addWidget(m_status, 1);
-    m_progress = new QProgressBar(this);
-    m_progress->setMaximumWidth(260);
-    m_progress->setTextVisible(false);
-    m_progress->setValue(0);
-    statusRow->addWidget(m_progress);
-    Body()->addLayout(statusRow);
+    Body()->addLayout(StatusRow(this, m_status, m_progress));
 
     connect(m_find, &QPushButton::clicked, this, [this] { RunGuarded([this] { Find(); }); });
     connect(m_menu, &QPushButton::clicked, this, [this] { RunGuarded([this] { ShowMenu(); }); });
