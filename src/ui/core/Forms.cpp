@@ -146,7 +146,6 @@ TADlgFrm::TADlgFrm(const QString& name, QWidget* parent) : QDialog(parent)
     connect(m_ok, &QPushButton::clicked, this, &TADlgFrm::OkClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_help, &QPushButton::clicked, this, [this] { ShowHelpTopic(HelpTopicOf(this)); });
-    qApp->installEventFilter(this);
 }
 
 TTitleBand* TADlgFrm::AddTitleBand(const QString& title)
@@ -170,6 +169,9 @@ void TADlgFrm::showEvent(QShowEvent* e)
     if (!m_centred) {
         m_centred = true;
         CenterOnMouse(this);
+        // Only from the first showing on: filtering from the constructor would hand a derived
+        // dialog's filter the events of its own construction, before its members are set.
+        qApp->installEventFilter(this);
     }
 }
 

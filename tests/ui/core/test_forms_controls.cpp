@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
@@ -233,6 +234,47 @@ TEST(Forms, DialogStaysOpenWhenOkRefuses)
     EXPECT_EQ(d.OkButton()->text(), QStringLiteral("确定(&O)"));
     EXPECT_EQ(d.CancelButton()->text(), QStringLiteral("取消"));
     EXPECT_EQ(d.HelpButton()->text(), QStringLiteral("帮助"));
+}
+
+namespace {
+// A dialog whose filter reads a member its constructor sets, as the shortage window's did.
+class FilteringDlg : public TADlgFrm {
+public:
+    FilteringDlg() : TADlgFrm(QStringLiteral("FilteringDlgFrm"))
+    {
+        // Plain line edits: only the dialog's filter moves on from them on Enter.
+        auto* edit = new QLineEdit(this);
+        Body()->addWidget(edit);
+        second = new QLineEdit(this);
+        Body()->addWidget(second);
+        edit->setFocus();
+        constructed = true;
+    }
+    bool constructed = false;
+    bool filteredTooEarly = false;
+    QLineEdit* second = nullptr;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (!constructed)
+            filteredTooEarly = true;
+        return TADlgFrm::eventFilter(o, e);
+    }
+};
+} // namespace
+
+TEST(Forms, ADialogsFilterSeesNoEventBeforeItIsMadeAndEnterStillMovesOn)
+{
+    FilteringDlg d;
+    EXPECT_FALSE(d.filteredTooEarly);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    QWidget* first = d.focusWidget();
+    ASSERT_NE(first, nullptr);
+    PressEnter(first);
+    EXPECT_EQ(d.focusWidget(), d.second);
+    EXPECT_FALSE(d.filteredTooEarly);
 }
 
 class FacadeTest : public DbTest {};
