@@ -79,7 +79,7 @@ TStockNotEnoughDlgFrm::TStockNotEnoughDlgFrm(TStockCheckSet& shortages, QWidget*
 
 bool TStockNotEnoughDlgFrm::eventFilter(QObject* o, QEvent* e)
 {
-    if (m_grid && o == m_grid->viewport() && e->type() == QEvent::Resize)
+    if (o == m_grid->viewport() && e->type() == QEvent::Resize)
         FitColumns();
     return TADlgFrm::eventFilter(o, e);
 }

@@ -35,8 +35,6 @@ private:
     TStockCheckSet& m_set;
     QLabel* m_text = nullptr;
     QLabel* m_refused = nullptr;
-    // Null until the constructor makes it: the dialog filters the application's events from
-    // the base constructor on, so the filter runs before the grid exists.
     TqdDBGrid* m_grid = nullptr;
     QPushButton* m_function = nullptr;
 };
