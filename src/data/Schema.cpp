@@ -29,21 +29,9 @@ QString IndexSql(const QString& table, const QString& columns, bool unique, cons
              quoted.join(QStringLiteral(", ")));
 }
 
-const QList<QPair<QString, QString>>& CarryFirstBillColumnsByTable()
-{
-    static const QList<QPair<QString, QString>> columns{{QStringLiteral("sale"), QStringLiteral("FirstSaleId")},
-                                                       {QStringLiteral("buy"), QStringLiteral("FirstBuyId")},
-                                                       {QStringLiteral("move"), QStringLiteral("FirstMoveId")},
-                                                       {QStringLiteral("regulate"), QStringLiteral("FirstRegulateId")}};
-    return columns;
-}
-
 QStringList CarryFirstBillColumns()
 {
-    QStringList out;
-    for (const auto& [table, column] : CarryFirstBillColumnsByTable())
-        out << column;
-    return out;
+    return {QStringLiteral("FirstSaleId"), QStringLiteral("FirstBuyId"), QStringLiteral("FirstMoveId"), QStringLiteral("FirstRegulateId")};
 }
 
 QString ColumnType(const TColumnDef& c, TDbEngine e)

@@ -34,9 +34,8 @@ struct TTableDef {
 // Pages of sales lines are filled to this percent (PostgreSQL).
 constexpr int kSaleLineFillFactor = 50;
 
-// The bill tables whose lines move stock, each with the column of `carry` that held the
-// smallest key a bill of that table dated after the carry point could have (no longer written).
-const QList<QPair<QString, QString>>& CarryFirstBillColumnsByTable();
+// The columns of `carry` that held, per bill table that moves stock (sale, buy, move, regulate),
+// the smallest key a bill dated after the carry point could have; no longer written.
 QStringList CarryFirstBillColumns();
 
 // The schema version this program writes and reads.
