@@ -61,27 +61,22 @@ void RenameOver(const QString& from, const QString& to)
     }
 }
 
-// A file name in the same folder as path that nothing else uses.
-QString SiblingTemp(const QString& path, const QString& tag)
-{
-    const QFileInfo fi(path);
-    return fi.absoluteDir().filePath(QStringLiteral(".%1.%2-%3").arg(fi.fileName(), tag, QUuid::createUuid().toString(QUuid::Id128).left(12)));
-}
-
-// A copy killed half way (power cut, process killed) leaves its hidden part behind, and each
-// such file may be as big as the database: the next copy to the same name removes those no
-// longer written to. One still being written (another workstation's copy) is kept.
-void RemoveStaleTemps(const QString& path, const QString& tag)
+// The name a copy to path is written under until complete, hidden beside it and used by nothing
+// else: ".<name>.part-<random>". A copy killed half way (power cut, process killed) leaves its
+// part behind, and each may be as big as the database: those no longer written to are removed
+// first. One still being written (another workstation's copy) is kept.
+QString NewPartFile(const QString& path)
 {
     constexpr int kStaleAfterSeconds = 3600;
     const QFileInfo fi(path);
-    QDir dir = fi.absoluteDir();
+    const QDir dir = fi.absoluteDir();
+    const QString prefix = QStringLiteral(".%1.part-").arg(fi.fileName());
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-kStaleAfterSeconds);
     // By prefix, not by a wildcard pattern: the backup's own name may hold wildcard characters.
-    const QString prefix = QStringLiteral(".%1.%2-").arg(fi.fileName(), tag);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
         if (name.startsWith(prefix) && QFileInfo(dir.filePath(name)).lastModified().toUTC() < before)
             QFile::remove(dir.filePath(name));
+    return dir.filePath(prefix + QUuid::createUuid().toString(QUuid::Id128).left(12));
 }
 
 bool SameFile(const QString& a, const QString& b)
@@ -232,8 +227,7 @@ void SqliteCopyTo(TDatabase& db, const QString& path, const TCalcProgressEvent& 
         throw EqdError(kCopyFailed + QStringLiteral("\r\n备份文件不能是正在使用的数据库文件本身."));
     if (QFileInfo(path).isDir())
         throw EqdError(kCopyFailed + QStringLiteral("\r\n%1 是一个目录.").arg(Native(path)));
-    RemoveStaleTemps(path, QStringLiteral("part"));
-    const QString temp = SiblingTemp(path, QStringLiteral("part"));
+    const QString temp = NewPartFile(path);
     TFileGuard guard(temp);
     try {
         TSqlitePtr src = OpenSnapshot(db);
@@ -380,8 +374,7 @@ void PgCopyTo(TDatabase& db, const QString& path)
     if (QFileInfo(path).isDir())
         throw EqdError(kCopyFailed + QStringLiteral("\r\n%1 是一个目录.").arg(Native(path)));
     const QString dump = PgClientProgram(QStringLiteral("pg_dump"), ServerMajor(db));
-    RemoveStaleTemps(path, QStringLiteral("part"));
-    const QString temp = SiblingTemp(path, QStringLiteral("part"));
+    const QString temp = NewPartFile(path);
     TFileGuard guard(temp);
     const TToolRun r = RunTool(dump, {QStringLiteral("--format=custom"), QStringLiteral("--file=") + temp}, PgEnvironment(db));
     if (r.Code != 0)
