@@ -58,6 +58,17 @@ bool Run(const TBillTables& t, Bill& bill, QString& message, InsertHeader insert
     return ok;
 }
 
+// The columns every goods line has (trade, transfer and count lines alike).
+template <class Line>
+TDBParameters GoodsLineParams(const Line& l)
+{
+    return {{QStringLiteral("MastId"), l.MastId}, {QStringLiteral("WareId"), IdParam(l.WareId)},
+            {QStringLiteral("Color"), l.Color},   {QStringLiteral("Size"), l.Size},
+            {QStringLiteral("Qty"), l.Qty},       {QStringLiteral("Price"), l.Price},
+            {QStringLiteral("Fund"), l.Fund},     {QStringLiteral("dlNote"), l.dlNote},
+            {QStringLiteral("dlId"), l.dlId}};
+}
+
 // Writes the lines in order: those no longer present are deleted first (not needed for a new
 // bill, which has none yet), new lines get the next keys, the others are updated.
 template <class Line, class Params>

@@ -144,19 +144,10 @@ private:
     // A line carries its bill's warehouse, date and type (see the goods index of the lines).
     static TDBParameters LineParams(const R& b, const L& l)
     {
-        return {{QStringLiteral("MastId"), l.MastId},
-                {QStringLiteral("WareId"), IdParam(l.WareId)},
-                {QStringLiteral("Color"), l.Color},
-                {QStringLiteral("Size"), l.Size},
-                {QStringLiteral("Qty"), l.Qty},
-                {QStringLiteral("Price"), l.Price},
-                {QStringLiteral("Fund"), l.Fund},
-                {QStringLiteral("Price1"), l.Price1},
-                {QStringLiteral("dlNote"), l.dlNote},
-                {QStringLiteral("dlHouseId"), IdParam(b.HouseId)},
-                {QStringLiteral("dlBizDate"), DateParam(b.BizDate)},
-                {QStringLiteral("dlTypeId"), IdParam(b.TypeId)},
-                {QStringLiteral("dlId"), l.dlId}};
+        return BillSave::GoodsLineParams(l) + TDBParameters{{QStringLiteral("Price1"), l.Price1},
+                                                            {QStringLiteral("dlHouseId"), IdParam(b.HouseId)},
+                                                            {QStringLiteral("dlBizDate"), DateParam(b.BizDate)},
+                                                            {QStringLiteral("dlTypeId"), IdParam(b.TypeId)}};
     }
 
     QString ManColumn;

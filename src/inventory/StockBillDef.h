@@ -88,14 +88,7 @@ bool TStockBill<R>::Save(R& bill, QString& message, const TCheck& check)
         },
         [&def](R& b, bool isNew, QString& msg) {
             // A line carries the columns every line has and the kind's own, copies of the bill's included.
-            const auto params = [&def, &b](const L& l) {
-                return TDBParameters{{QStringLiteral("MastId"), l.MastId}, {QStringLiteral("WareId"), IdParam(l.WareId)},
-                                     {QStringLiteral("Color"), l.Color},   {QStringLiteral("Size"), l.Size},
-                                     {QStringLiteral("Qty"), l.Qty},       {QStringLiteral("Price"), l.Price},
-                                     {QStringLiteral("Fund"), l.Fund},     {QStringLiteral("dlNote"), l.dlNote},
-                                     {QStringLiteral("dlId"), l.dlId}} +
-                       def.LineParams(b, l);
-            };
+            const auto params = [&def, &b](const L& l) { return BillSave::GoodsLineParams(l) + def.LineParams(b, l); };
             return BillSave::WriteLines(def.T, b.Id, isNew, b.Lines, def.InsertLine, def.UpdateLine, params, msg) &&
                    def.WriteSizes(b.Lines);
         },
